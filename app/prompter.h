@@ -1,0 +1,33 @@
+#pragma once
+// Every message box of the program is a question put to a Prompter, so tests
+// can answer it and check what the operator was told. The GUI implementation
+// shows a QMessageBox on the GUI thread, also when a worker thread asks.
+
+#include <QString>
+
+enum class PromptIcon { None, Information, Warning, Error, Question };
+
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, CancelTryContinue };
+
+enum class PromptAnswer { Ok, Cancel, Yes, No, Retry, TryAgain, Continue };
+
+struct PromptRequest
+{
+    QString caption;
+    QString text;
+    PromptIcon icon = PromptIcon::None;
+    PromptButtons buttons = PromptButtons::Ok;
+    // Index of the default button within `buttons` (0 = first).
+    int defaultButton = 0;
+    // Boxes that may appear while other windows are busy stay on top.
+    bool topMost = false;
+    // False for boxes shown before any window exists (start-up checks).
+    bool hasOwner = true;
+};
+
+class Prompter
+{
+public:
+    virtual ~Prompter() = default;
+    virtual PromptAnswer ask(const PromptRequest& request) = 0;
+};

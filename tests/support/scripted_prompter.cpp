@@ -1,0 +1,48 @@
+#include "support/scripted_prompter.h"
+
+namespace {
+
+PromptAnswer defaultAnswer(const PromptRequest& r)
+{
+    static const PromptAnswer sets[][3] = {
+        {PromptAnswer::Ok, PromptAnswer::Ok, PromptAnswer::Ok},
+        {PromptAnswer::Ok, PromptAnswer::Cancel, PromptAnswer::Cancel},
+        {PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::No},
+        {PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::Cancel},
+        {PromptAnswer::Retry, PromptAnswer::Cancel, PromptAnswer::Cancel},
+        {PromptAnswer::Cancel, PromptAnswer::TryAgain, PromptAnswer::Continue},
+    };
+    const int b = (r.defaultButton >= 0 && r.defaultButton < 3) ? r.defaultButton : 0;
+    return sets[int(r.buttons)][b];
+}
+
+} // namespace
+
+PromptAnswer ScriptedPrompter::ask(const PromptRequest& request)
+{
+    std::lock_guard lock(m_mutex);
+    m_asked.push_back(request);
+    if (m_answers.empty())
+        return defaultAnswer(request);
+    const PromptAnswer a = m_answers.front();
+    m_answers.pop_front();
+    return a;
+}
+
+void ScriptedPrompter::queue(PromptAnswer answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_answers.push_back(answer);
+}
+
+std::vector<PromptRequest> ScriptedPrompter::asked() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_asked;
+}
+
+size_t ScriptedPrompter::count() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_asked.size();
+}
