@@ -1,0 +1,69 @@
+#pragma once
+// The live device state shared between the poll thread (writer), the GUI
+// thread and the recorder (readers). Flags and link values are atomics; the
+// 14 measurement values are guarded by one lock so the recorder copies a
+// consistent sample.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+constexpr int kMeasureCount = 14;
+constexpr int kAlarmCount = 32;
+
+// Process-wide link values of one connection.
+struct LinkValues
+{
+    std::atomic<int32_t> pollRunning{0};
+    std::atomic<int32_t> linkState{0};      // 0 idle, 1 no answer, 2 exchanging
+    std::atomic<int32_t> linkWatchdog{0};   // seconds left before the device counts as lost
+    std::atomic<float> readsPerSecond{0.0f};
+    std::atomic<int32_t> connectedSeconds{0};
+    std::atomic<int32_t> firmwareVersion{0};
+};
+
+// The 14 raw values in measurement-catalogue order.
+class LiveValues
+{
+public:
+    using Sample = std::array<int32_t, kMeasureCount>;
+
+    void store(int index, int32_t value)
+    {
+        std::lock_guard lock(liveValuesLock);
+        m_values[size_t(index)] = value;
+    }
+    Sample snapshot() const
+    {
+        std::lock_guard lock(liveValuesLock);
+        return m_values;
+    }
+    void zero()
+    {
+        std::lock_guard lock(liveValuesLock);
+        m_values.fill(0);
+    }
+
+    mutable std::mutex liveValuesLock;
+
+private:
+    Sample m_values{};
+};
+
+// The 32 alarm flags; flag i is alarm-catalogue entry i. Written by the
+// alarm list model, read by the recorder without a lock.
+class AlarmFlags
+{
+public:
+    bool isSet(int i) const { return m_flags[size_t(i)].load(std::memory_order_relaxed) != 0; }
+    void set(int i, bool on) { m_flags[size_t(i)].store(on ? 1 : 0, std::memory_order_relaxed); }
+    void clearAll()
+    {
+        for (auto& f : m_flags)
+            f.store(0, std::memory_order_relaxed);
+    }
+
+private:
+    std::array<std::atomic<uint8_t>, kAlarmCount> m_flags{};
+};
