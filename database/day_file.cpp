@@ -430,11 +430,10 @@ std::optional<DayFileWriter::OpenResult> DayFileWriter::create(const QString& pa
         ::unlink(nativeTemporary.constData());
         if (linkError == EEXIST)
             return std::nullopt; // another writer was quicker: look again
-        if (linkError != EPERM && linkError != EOPNOTSUPP && linkError != EMLINK)
-            return OpenResult::OpenFailed;
-        // A file system without hard links (FAT on a memory stick): create
-        // the file in place; a crash within the next microseconds may leave
-        // it without its header.
+        // Most likely a file system without hard links (FAT on a memory
+        // stick): create the file in place; a crash within the next
+        // microseconds may leave it without its header. Any other reason
+        // makes this creation fail as well.
         fd = ::open(nativeFinal.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)

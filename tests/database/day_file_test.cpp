@@ -345,3 +345,60 @@ TEST(DayFile, AFileBeingRecordedCannotBeRemoved)
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(day_file::remove(path));
 }
+
+// Every header byte changed, and the file cut at every length: readers and
+// the recorder answer as the layout says and never touch the file.
+TEST(DayFile, EveryDamagedHeaderByteAndEveryCutIsJudged)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("07032024.db");
+    QByteArray good = header(kDay);
+    for (int i = 0; i < 2; ++i)
+        good += bytesOf(sampleRecord(uint16_t(i), i));
+
+    auto judge = [&](const QByteArray& file, DayFileReader::Status reader,
+                     DayFileWriter::OpenResult writer, uint64_t records) {
+        writeFile(path, file);
+        DayFileReader r;
+        EXPECT_EQ(r.open(path), reader);
+        std::vector<_tagSTRUCT_DATA> decoded;
+        if (reader == DayFileReader::Status::Ok) {
+            EXPECT_TRUE(r.readAll(decoded));
+            if (writer == DayFileWriter::OpenResult::Continued) {
+                EXPECT_EQ(decoded.size(), records);
+            }
+        }
+        r.close();
+        DayFileWriter w;
+        EXPECT_EQ(w.open(path, kDay), writer);
+        if (writer == DayFileWriter::OpenResult::Continued) {
+            EXPECT_EQ(w.nextIndex(), records);
+        }
+        w.close();
+        EXPECT_EQ(readFile(path), file);
+    };
+
+    for (int at = 0; at < 48; ++at) {
+        for (char value : {'\x00', '\x01', '\x7f', '\xff'}) {
+            QByteArray file = good;
+            if (file[at] == value)
+                continue;
+            file[at] = value;
+            SCOPED_TRACE(testing::Message() << "byte " << at << " = " << int(uint8_t(value)));
+            using S = DayFileReader::Status;
+            using W = DayFileWriter::OpenResult;
+            const bool magic = at < 2, version = at == 6 || at == 7;
+            const bool dateOrSizes = at >= 10 && at < 24;
+            const S reader = magic ? S::BadMagic : version ? S::WrongVersion : S::Ok;
+            const W writer = magic || version || dateOrSizes ? W::Invalid : W::Continued;
+            judge(file, reader, writer, 2);
+        }
+    }
+    for (int size = 0; size <= good.size(); ++size) {
+        SCOPED_TRACE(testing::Message() << size << " bytes");
+        judge(good.left(size),
+              size < 48 ? DayFileReader::Status::TooShort : DayFileReader::Status::Ok,
+              size < 48 ? DayFileWriter::OpenResult::Invalid : DayFileWriter::OpenResult::Continued,
+              size < 48 ? 0 : uint64_t(size - 48) / 68);
+    }
+}

@@ -23,13 +23,19 @@ namespace {
 
 const QDateTime kNoon(QDate(2024, 3, 7), QTime(12, 0, 0));
 
-// The fake clock with a look at every sleep, before the time moves on.
+// The fake clock with a look at every sleep, before the time moves on, and
+// at every reading of the time.
 class HookedClock final : public Clock
 {
 public:
     explicit HookedClock(const QDateTime& start) : m_fake(start) {}
     uint32_t tickCount() const override { return m_fake.tickCount(); }
-    QDateTime localTime() const override { return m_fake.localTime(); }
+    QDateTime localTime() const override
+    {
+        if (onLocalTime)
+            onLocalTime();
+        return m_fake.localTime();
+    }
     void sleepMs(uint32_t ms) override
     {
         if (onSleep)
@@ -37,6 +43,7 @@ public:
         m_fake.sleepMs(ms);
     }
     std::function<void(uint32_t ms)> onSleep;
+    std::function<void()> onLocalTime;
 
 private:
     FakeClock m_fake;
@@ -434,6 +441,18 @@ TEST(Recorder, AFileThatCannotBeOpenedOrCreatedSwitchesRecordingOff)
                 << "a file without its header is not left behind";
         }
     }
+}
+
+TEST(Recorder, AQuitDuringAFailedOpenEndsTheLoop)
+{
+    Rig rig;
+    ASSERT_TRUE(QDir(rig.dir.path()).removeRecursively());
+    rig.shared.pressRecord();
+    // The main window closes while the recorder is opening the file.
+    rig.clock.onLocalTime = [&] { rig.shared.recordControl = record_control::kQuit; };
+    ASSERT_TRUE(rig.recorder.runPass());
+    rig.clock.onLocalTime = nullptr;
+    EXPECT_FALSE(rig.recorder.runPass()) << "switching off after the error kept the quit";
 }
 
 TEST(Recorder, AFailedRecordWriteIsNotCountedAsRecorded)
