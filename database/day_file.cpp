@@ -70,6 +70,23 @@ int64_t readUpTo(int fd, void* data, size_t size, off_t offset)
     return int64_t(done);
 }
 
+// Opens an existing day file. Anything but a regular file (a folder or a
+// pipe named like one) is refused, and without waiting: opening a pipe
+// would otherwise block until somebody writes into it.
+int openDayFile(const QString& path, int access)
+{
+    const int fd = ::open(nativePath(path).constData(), access | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 int64_t fileSize(int fd)
 {
     struct stat st;
@@ -201,7 +218,7 @@ QString fileName(const DayDate& date)
 bool remove(const QString& path)
 {
     const QByteArray native = nativePath(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = openDayFile(path, O_RDONLY);
     if (fd < 0)
         return false;
     // Held until the name is gone, so the recorder cannot open the file
@@ -243,7 +260,7 @@ DayFileReader::Status DayFileReader::open(const QString& path)
     close();
     // A read-only descriptor takes no lock: today's file can be read while
     // the recorder appends to it.
-    m_fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    m_fd = openDayFile(path, O_RDONLY);
     if (m_fd < 0)
         return Status::OpenFailed;
 
@@ -356,7 +373,7 @@ DayFileWriter::OpenResult DayFileWriter::open(const QString& path, const DayDate
     // Two rounds at most: when another writer creates the file between our
     // look and our creation, the second round finds its file.
     for (int round = 0; round < 2; ++round) {
-        const int fd = ::open(nativePath(path).constData(), O_RDWR | O_CLOEXEC);
+        const int fd = openDayFile(path, O_RDWR);
         if (fd >= 0)
             return continueExisting(fd, today);
         if (errno != ENOENT)

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -323,6 +324,23 @@ TEST(DayFile, ReaderCountsOnceWhileTheFileGrows)
     EXPECT_FALSE(late.readRecord(3, last));
     EXPECT_FALSE(late.readRecords(1, 5, records)) << "more than the file holds";
     EXPECT_EQ(records.size(), 2u) << "what there is is still decoded";
+}
+
+TEST(DayFile, SomethingElseNamedLikeADayFileIsRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("07032024.db");
+    const QString folder = dir.filePath("08032024.db");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("08032024.db"));
+    for (const QString& path : {pipe, folder}) {
+        SCOPED_TRACE(qPrintable(path));
+        DayFileReader reader;
+        EXPECT_EQ(reader.open(path), DayFileReader::Status::OpenFailed);
+        DayFileWriter writer;
+        EXPECT_EQ(writer.open(path, kDay), DayFileWriter::OpenResult::OpenFailed);
+        EXPECT_FALSE(day_file::remove(path));
+    }
 }
 
 TEST(DayFile, AFileBeingRecordedCannotBeRemoved)
