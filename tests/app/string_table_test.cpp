@@ -26,10 +26,10 @@ const QSet<unsigned> kEmptyOnPurpose = {309, 311, 320, 322, 329, 341, 346, 348, 
 // The printf conversions of a text, in order ("%d", "%.2X", "%s" ...).
 QStringList formatSpecifiers(const QString& s)
 {
-    static const QRegularExpression spec(
+    static const QRegularExpression conversion(
         QStringLiteral(R"(%[-+ #0]*(\d+|\*)?(\.(\d+|\*))?(hh|h|ll|l|L|I64)?[diouxXeEfFgGcsSp%])"));
     QStringList found;
-    for (auto it = spec.globalMatch(s); it.hasNext();)
+    for (auto it = conversion.globalMatch(s); it.hasNext();)
         found << it.next().captured(0);
     return found;
 }
