@@ -13,6 +13,7 @@ CCPL_HL20App::CCPL_HL20App(AppPaths paths, SingleInstanceGuard& guard, Prompter&
       m_prompter(prompter), m_windows(windows), m_opener(opener)
 {
     ::LoadDefaultSettings(m_Settings);
+    BuildDeviceCatalogues(m_catalogues, m_prompter);
 }
 
 bool CCPL_HL20App::InitInstance(const QStringList& arguments)

@@ -4,6 +4,7 @@
 // fills them and runs the windows.
 
 #include "app/data_root.h"
+#include "app/device_catalogue.h"
 #include "app/language.h"
 #include "app/profile_file.h"
 #include "app/settings_record.h"
@@ -37,6 +38,7 @@ public:
     // Process exit codes after InitInstance.
     enum ExitCode { ExitNormal = 0, ExitSecondCopy = 1, ExitUsage = 2 };
 
+    // Builds the device catalogues; everything else waits for InitInstance.
     CCPL_HL20App(AppPaths paths, SingleInstanceGuard& guard, Prompter& prompter,
                  StartupWindows& windows, FileOpener& opener);
 
@@ -63,9 +65,9 @@ public:
 
     _tagSTRUCT_SETTINGS m_Settings{};
     CLanguage m_Language;
-    // The device catalogues (m_arrError, m_arrMeasure) join the members
-    // here, built and count-checked in the constructor, once
-    // app/device_catalogue.h is part of the program.
+    // The alarm and measurement catalogues, built and count-checked by the
+    // constructor (a wrong count ends the process before any window).
+    DeviceCatalogues m_catalogues;
 
 private:
     void loadSettings();

@@ -123,6 +123,14 @@ TEST(Startup, CommandLine)
     }
 }
 
+TEST(Startup, CataloguesAreBuiltWithTheApplicationObject)
+{
+    Start s;
+    EXPECT_EQ(s.app->m_catalogues.m_arrError.size(), size_t(device_catalogue::kAlarmCount));
+    EXPECT_EQ(s.app->m_catalogues.m_arrMeasure.size(), size_t(device_catalogue::kMeasureCount));
+    EXPECT_EQ(s.prompter.count(), 0u);
+}
+
 TEST(Startup, SecondStartIsRefusedUnlessCopiesAreAllowed)
 {
     for (const bool copy : {false, true}) {
