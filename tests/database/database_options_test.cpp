@@ -1,6 +1,10 @@
 #include "database/database_options.h"
 
+#include "app/profile_file.h"
 #include "memory_profile_store.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -65,4 +69,23 @@ TEST(DatabaseOptions, SaveStoresThe28BytesUnderPdb)
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->size(), 28);
     EXPECT_EQ(database_options::load(profile), options);
+}
+
+TEST(DatabaseOptions, GoThroughTheProfileFile)
+{
+    QTemporaryDir dir;
+    ProfileFile profile(dir.filePath("CPL_HLC20.INI"));
+    EXPECT_EQ(database_options::load(profile), DatabaseOptions{}) << "no profile yet";
+
+    DatabaseOptions options;
+    options.autoRecord = 1;
+    options.interval = 3600;
+    ASSERT_TRUE(database_options::save(profile, options));
+    EXPECT_EQ(database_options::load(profile), options);
+
+    QFile f(profile.path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    // Two letters per byte, low half first: 01 00 00 00, 10 0e 00 00, ...
+    EXPECT_TRUE(text.contains("[settings]\r\npdb=BAAAAAAAABOAAAAA")) << text.constData();
 }
