@@ -5,17 +5,28 @@
 
 #include <QDateTime>
 
-DisplayState initialDisplayState(const CLanguage& language)
+namespace {
+
+// The measurement and relay-setting labels (the dry-run delay keeps its text).
+void zeroValueTexts(DisplayState& d)
 {
-    DisplayState d;
     const QString zero = QStringLiteral("0");
-    d.dryRunDelay = zero;
     d.phaseCurrents.fill(zero);
     d.zeroSequenceCurrent = zero;
     d.phaseVoltages.fill(zero);
     d.insulation = zero;
     d.heating = zero;
     d.relaySettings.fill(zero);
+}
+
+} // namespace
+
+DisplayState initialDisplayState(const CLanguage& language)
+{
+    DisplayState d;
+    const QString zero = QStringLiteral("0");
+    zeroValueTexts(d);
+    d.dryRunDelay = zero;
     d.linkStateText = language.text(63);
     d.speedValue = zero;
     d.speedUnit = language.text(26);
@@ -38,13 +49,7 @@ void ResetDisplay(DisplayState& d, AlarmFlags& flags)
     d.pumpPicture = 0;
     d.secondRelayPicture = 0;
 
-    const QString zero = QStringLiteral("0");
-    d.phaseCurrents.fill(zero);
-    d.zeroSequenceCurrent = zero;
-    d.phaseVoltages.fill(zero);
-    d.insulation = zero;
-    d.heating = zero;
-    d.relaySettings.fill(zero);
+    zeroValueTexts(d);
     d.voltageBars.fill(0);
     d.currentBars.fill(0);
     ++d.heatGraphClears;
