@@ -122,6 +122,11 @@ struct FailureCase
     size_t identifyReads; // requests of the identification
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ConnectFailure : public Connection, public testing::WithParamInterface<FailureCase>
 {
 };
