@@ -10,10 +10,10 @@
 #include <algorithm>
 
 AlarmListModel::AlarmListModel(const _tagSTRUCT_SETTINGS& settings, DeviceLink& link, Clock& clock,
-                               const CLanguage& language, const MonitorCatalogue& catalogue,
+                               const CLanguage& language, const DeviceCatalogues& catalogues,
                                DisplayChannel& display, AlarmFlags& flags)
     : m_settings(settings), m_link(link), m_clock(clock), m_language(language),
-      m_catalogue(catalogue), m_display(display), m_flags(flags)
+      m_catalogues(catalogues), m_display(display), m_flags(flags)
 {
 }
 
@@ -22,16 +22,17 @@ void AlarmListModel::AlarmOn(int code)
     if (code < 0 || code >= kAlarmCount || m_flags.isSet(code))
         return;
 
-    const MonitorAlarmEntry& entry = m_catalogue.alarms[size_t(code)];
-    const QString text = (entry.nameId >= 0 && unsigned(entry.nameId) < string_table::kCount)
-                             ? m_language.text(unsigned(entry.nameId))
-                             : QString();
+    const CListDeviceError& entry = m_catalogues.m_arrError.at(size_t(code));
+    const char16_t* text =
+        (entry.m_nNameId >= 0 && unsigned(entry.m_nNameId) < string_table::kCount)
+            ? m_language.GetString(unsigned(entry.m_nNameId))
+            : u"";
     AlarmRow row;
     row.code = code;
     row.active = true;
     row.codeText = QString::number(code);
-    row.name = catalogueNamePart(text);
-    row.value = readValueText(entry, catalogueUnitPart(text));
+    row.name = device_catalogue::namePart(text);
+    row.value = readValueText(entry, device_catalogue::unitPart(text));
     const QDateTime now = m_clock.localTime();
     row.time = QString::asprintf("%.2d:%.2d:%.2d", now.time().hour(), now.time().minute(),
                                  now.time().second());
@@ -90,24 +91,24 @@ void AlarmListModel::sortRows(std::vector<AlarmRow>& rows)
     std::stable_partition(rows.begin(), rows.end(), [](const AlarmRow& r) { return r.active; });
 }
 
-QString AlarmListModel::readValueText(const MonitorAlarmEntry& entry, const QString& unit)
+QString AlarmListModel::readValueText(const CListDeviceError& entry, const QString& unit)
 {
-    if (entry.reg == 0)
+    if (entry.m_nRegister == 0)
         return QStringLiteral("------");
 
-    const uint32_t count = (entry.regCount == 2) ? 2 : 1;
-    int32_t value = 0;
+    const uint32_t count = (entry.m_nRegCount == 2) ? 2 : 1;
+    int64_t value = 0;
     for (int attempt = 0; attempt < m_settings.nAttempts; ++attempt) {
         uint8_t buffer[10] = {};
-        const int result = m_link.read03(uint32_t(m_settings.nDeviceAddress), uint32_t(entry.reg),
-                                         count, buffer, sizeof buffer);
+        const int result = m_link.read03(uint32_t(m_settings.nDeviceAddress),
+                                         uint32_t(entry.m_nRegister), count, buffer, sizeof buffer);
         if (result > 0) {
             const uint32_t low = uint32_t(buffer[0]) << 8 | buffer[1];
             const uint32_t high = (count == 2) ? (uint32_t(buffer[2]) << 8 | buffer[3]) : 0;
-            value = int32_t(high * 65536u + low);
+            value = int64_t(high) * 65536 + low;
             break;
         }
         m_clock.sleepMs(kRetryPauseMs);
     }
-    return formatCatalogueValue(value, entry.divider, unit);
+    return formatRecordValue(entry, value, unit);
 }

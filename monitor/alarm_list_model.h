@@ -6,8 +6,8 @@
 // The rows live in the display state; the 32 active flags in AlarmFlags,
 // where the recorder reads them.
 
+#include "app/device_catalogue.h"
 #include "monitor/live_state.h"
-#include "monitor/monitor_catalogue.h"
 
 #include <cstdint>
 #include <vector>
@@ -28,7 +28,7 @@ public:
 
     // `settings` is read at the moment of use (device address, attempts).
     AlarmListModel(const _tagSTRUCT_SETTINGS& settings, DeviceLink& link, Clock& clock,
-                   const CLanguage& language, const MonitorCatalogue& catalogue,
+                   const CLanguage& language, const DeviceCatalogues& catalogues,
                    DisplayChannel& display, AlarmFlags& flags);
 
     // Adds a row for an alarm that has become active. Codes outside 0..31 and
@@ -52,13 +52,13 @@ public:
     static void sortRows(std::vector<AlarmRow>& rows);
 
 private:
-    QString readValueText(const MonitorAlarmEntry& entry, const QString& unit);
+    QString readValueText(const CListDeviceError& entry, const QString& unit);
 
     const _tagSTRUCT_SETTINGS& m_settings;
     DeviceLink& m_link;
     Clock& m_clock;
     const CLanguage& m_language;
-    const MonitorCatalogue& m_catalogue;
+    const DeviceCatalogues& m_catalogues;
     DisplayChannel& m_display;
     AlarmFlags& m_flags;
     uint32_t m_nextSequence = 0; // guarded by the display lock

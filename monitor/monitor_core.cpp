@@ -3,12 +3,12 @@
 #include "app/clock.h"
 
 MonitorCore::MonitorCore(const _tagSTRUCT_SETTINGS& settings, DeviceLink& link, Clock& clock,
-                         Prompter& prompter, const CLanguage& language, LinkValues& linkValues,
-                         LiveValues& live, AlarmFlags& flags, MonitorCatalogue catalogue,
-                         PollOptions pollOptions)
-    : m_clock(clock), m_catalogue(std::move(catalogue)), m_display(initialDisplayState(language)),
-      m_alarms(settings, link, clock, language, m_catalogue, m_display, flags),
-      m_poll(link, clock, language, m_catalogue, linkValues, live, m_display, m_alarms,
+                         Prompter& prompter, const CLanguage& language,
+                         const DeviceCatalogues& catalogues, LinkValues& linkValues,
+                         LiveValues& live, AlarmFlags& flags, PollOptions pollOptions)
+    : m_clock(clock), m_display(initialDisplayState(language)),
+      m_alarms(settings, link, clock, language, catalogues, m_display, flags),
+      m_poll(link, clock, language, catalogues, linkValues, live, m_display, m_alarms,
              std::move(pollOptions)),
       m_connection(settings, link, clock, prompter, language, linkValues, live, flags, m_display,
                    m_poll),

@@ -20,17 +20,18 @@
 #include "monitor/alarm_list_model.h"
 #include "monitor/connection_manager.h"
 #include "monitor/display_channel.h"
-#include "monitor/monitor_catalogue.h"
 #include "monitor/poll_cycle.h"
 #include "monitor/pump_commands.h"
 
 class MonitorCore
 {
 public:
+    // `settings`, `language` and `catalogues` are the application's, read at
+    // the moment of use; `linkValues`, `live` and `flags` are shared with the
+    // recorder and the other windows.
     MonitorCore(const _tagSTRUCT_SETTINGS& settings, DeviceLink& link, Clock& clock,
-                Prompter& prompter, const CLanguage& language, LinkValues& linkValues,
-                LiveValues& live, AlarmFlags& flags,
-                MonitorCatalogue catalogue = MonitorCatalogue::standard(),
+                Prompter& prompter, const CLanguage& language, const DeviceCatalogues& catalogues,
+                LinkValues& linkValues, LiveValues& live, AlarmFlags& flags,
                 PollOptions pollOptions = {});
     ~MonitorCore();
 
@@ -57,7 +58,6 @@ public:
 
 private:
     Clock& m_clock;
-    MonitorCatalogue m_catalogue;
     DisplayChannel m_display;
     AlarmListModel m_alarms;
     PollCycle m_poll;

@@ -15,11 +15,11 @@ constexpr uint32_t kRateWindowMs = 1000;
 } // namespace
 
 PollCycle::PollCycle(DeviceLink& link, Clock& clock, const CLanguage& language,
-                     const MonitorCatalogue& catalogue, LinkValues& linkValues, LiveValues& live,
+                     const DeviceCatalogues& catalogues, LinkValues& linkValues, LiveValues& live,
                      DisplayChannel& display, AlarmListModel& alarms, Options options)
-    : m_link(link), m_clock(clock), m_catalogue(catalogue), m_values(linkValues), m_live(live),
+    : m_link(link), m_clock(clock), m_catalogues(catalogues), m_values(linkValues), m_live(live),
       m_display(display), m_alarms(alarms), m_options(std::move(options)),
-      m_decoder(language, catalogue)
+      m_decoder(language, catalogues)
 {
 }
 
@@ -190,18 +190,19 @@ bool PollCycle::runPass()
     };
     PollDecoder& dec = m_decoder;
     LiveValues& live = m_live;
-    const MonitorCatalogue& cat = m_catalogue;
+    // The measurement blocks start at the registers of catalogue entries 0
+    // (sensors), 4 (dry-run delay), 5 (currents), 9 (voltages) and 13 (heat).
+    const auto reg = [this](size_t k) {
+        return uint32_t(m_catalogues.m_arrMeasure.at(k).m_nRegister);
+    };
 
     // Every pass: the sensors, and the relay's currents and voltages.
-    if (!readBlock(cat.regResistances, 4,
-                   show([&](auto& b, auto& d) { dec.resistances(b, d, live); })))
+    if (!readBlock(reg(0), 4, show([&](auto& b, auto& d) { dec.resistances(b, d, live); })))
         return false;
     if (dec.relayAttached()) {
-        if (!readBlock(cat.regCurrents, 4,
-                       show([&](auto& b, auto& d) { dec.currents(b, d, live); })))
+        if (!readBlock(reg(5), 4, show([&](auto& b, auto& d) { dec.currents(b, d, live); })))
             return false;
-        if (!readBlock(cat.regVoltages, 4,
-                       show([&](auto& b, auto& d) { dec.voltages(b, d, live); })))
+        if (!readBlock(reg(9), 4, show([&](auto& b, auto& d) { dec.voltages(b, d, live); })))
             return false;
     }
 
@@ -209,7 +210,7 @@ bool PollCycle::runPass()
     if (m_passMask == 1 || m_passMask == 4) {
         if (dec.relayAttached()) {
             const int height = m_heatGraphHeight.load();
-            if (!readBlock(cat.regHeat, 1,
+            if (!readBlock(reg(13), 1,
                            show([&](auto& b, auto& d) { dec.heat(b, height, d, live); })))
                 return false;
         }
@@ -228,8 +229,7 @@ bool PollCycle::runPass()
 
     // Every fourth pass: settings and configuration.
     if (m_passMask == 1) {
-        if (!readBlock(cat.regDryRunDelay, 1,
-                       show([&](auto& b, auto& d) { dec.dryRunDelay(b, d, live); })))
+        if (!readBlock(reg(4), 1, show([&](auto& b, auto& d) { dec.dryRunDelay(b, d, live); })))
             return false;
         if (!readBlock(120, 4, show([&](auto& b, auto& d) { dec.relaySettingsLow(b, d); })))
             return false;

@@ -44,7 +44,7 @@ public:
     static constexpr int kLostAlarm = 31;
 
     PollCycle(DeviceLink& link, Clock& clock, const CLanguage& language,
-              const MonitorCatalogue& catalogue, LinkValues& linkValues, LiveValues& live,
+              const DeviceCatalogues& catalogues, LinkValues& linkValues, LiveValues& live,
               DisplayChannel& display, AlarmListModel& alarms, Options options = {});
     ~PollCycle();
 
@@ -90,7 +90,7 @@ private:
 
     DeviceLink& m_link;
     Clock& m_clock;
-    const MonitorCatalogue& m_catalogue;
+    const DeviceCatalogues& m_catalogues;
     LinkValues& m_values;
     LiveValues& m_live;
     DisplayChannel& m_display;

@@ -49,8 +49,8 @@ int currentBarBound(int32_t ratedCurrent)
     return ratedCurrent * 10 + (ratedCurrent * 150 / 100);
 }
 
-PollDecoder::PollDecoder(const CLanguage& language, const MonitorCatalogue& catalogue)
-    : m_language(language), m_catalogue(catalogue)
+PollDecoder::PollDecoder(const CLanguage& language, const DeviceCatalogues& catalogues)
+    : m_language(language), m_catalogues(catalogues)
 {
 }
 
@@ -78,7 +78,8 @@ void PollDecoder::resistances(const RegisterBlock& b, DisplayState& d, LiveValue
 void PollDecoder::currents(const RegisterBlock& b, DisplayState& d, LiveValues& live) const
 {
     auto scaled = [&](uint32_t i) {
-        const int32_t divider = m_catalogue.currentDividers[i];
+        // Catalogue entries 5 to 8 scale the three phases and the average.
+        const int32_t divider = m_catalogues.m_arrMeasure.at(5 + i).m_nDivider;
         return oneDecimal(double(b.r(b.first() + i)) / (divider != 0 ? divider : 1));
     };
     for (uint32_t i = 0; i < 3; ++i) {

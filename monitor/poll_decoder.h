@@ -5,9 +5,9 @@
 // configuration the device reported last (operating mode, relay attached,
 // sensors enabled), which later blocks depend on.
 
+#include "app/device_catalogue.h"
 #include "monitor/display_state.h"
 #include "monitor/live_state.h"
-#include "monitor/monitor_catalogue.h"
 
 #include <array>
 #include <cstdint>
@@ -54,7 +54,7 @@ int currentBarBound(int32_t ratedCurrent);
 class PollDecoder
 {
 public:
-    PollDecoder(const CLanguage& language, const MonitorCatalogue& catalogue);
+    PollDecoder(const CLanguage& language, const DeviceCatalogues& catalogues);
 
     // The configuration starts unknown at every connect.
     void reset();
@@ -91,7 +91,7 @@ public:
 
 private:
     const CLanguage& m_language;
-    const MonitorCatalogue& m_catalogue;
+    const DeviceCatalogues& m_catalogues;
     int m_mode = -1;
     bool m_relayAttached = false;
     bool m_alarmSensorEnabled = false;

@@ -12,10 +12,9 @@ protected:
     {
         // Alarm 16 with a one-register value in 0.1 A, alarm 17 with a
         // two-register value; the rest as shipped (no value register).
-        MonitorCatalogue catalogue = MonitorCatalogue::standard();
-        catalogue.alarms[16] = MonitorAlarmEntry{267, 300, 1, 10};
-        catalogue.alarms[17] = MonitorAlarmEntry{268, 310, 2, 1};
-        build(catalogue);
+        catalogues.m_arrError[16] = CListDeviceError{267, 300, 1, 10};
+        catalogues.m_arrError[17] = CListDeviceError{268, 310, 2, 1};
+        catalogues.m_arrError[18] = CListDeviceError{269, 320, 2, 1};
         link.comOpen(QStringLiteral("COM3"));
     }
 
@@ -97,7 +96,7 @@ TEST_F(AlarmList, RowColumns)
     const AlarmRow row = rows().front();
     EXPECT_EQ(row.code, 27);
     EXPECT_EQ(row.codeText, "27");
-    EXPECT_EQ(row.name, catalogueNamePart(text(278)));
+    EXPECT_EQ(row.name, namePart(278));
     EXPECT_EQ(row.value, "------");
     EXPECT_EQ(row.time, "05:06:07");
     EXPECT_EQ(row.date, "04.03.2027");
@@ -109,14 +108,16 @@ TEST_F(AlarmList, ValueReadFromTheDevice)
     settings.nDeviceAddress = 5;
     link.setRegister(300, 0xFFF6);            // unsigned: 65526 = 6552.6 A
     link.setRegisters(310, {0x0001, 0x0002}); // low word first: 2 * 65536 + 1
+    link.setRegisters(320, {0xFFFF, 0xFFFF}); // the whole unsigned range
     model().AlarmOn(16);
     model().AlarmOn(17);
-    const QString unit16 = catalogueUnitPart(text(267));
-    const QString unit17 = catalogueUnitPart(text(268));
+    model().AlarmOn(18);
     const auto r = rows();
-    EXPECT_EQ(r[1].value, "6552.6 " + unit16);
-    EXPECT_EQ(r[0].value, "131073 " + unit17);
-    EXPECT_EQ(link.reads(), (std::vector<FakeLink::Request>{{5, 300, 1}, {5, 310, 2}}));
+    EXPECT_EQ(r[2].value, "6552.6 " + unitPart(267));
+    EXPECT_EQ(r[1].value, "131073 " + unitPart(268));
+    EXPECT_EQ(r[0].value, "4294967295 " + unitPart(269));
+    EXPECT_EQ(link.reads(),
+              (std::vector<FakeLink::Request>{{5, 300, 1}, {5, 310, 2}, {5, 320, 2}}));
 }
 
 TEST_F(AlarmList, ValueAfterFailedRetriesIsZero)
@@ -132,7 +133,7 @@ TEST_F(AlarmList, ValueAfterFailedRetriesIsZero)
         link.clearRecord();
         const uint64_t slept = clock.sleptMs();
         model().AlarmOn(16);
-        EXPECT_EQ(rows().front().value, "0.0 " + catalogueUnitPart(text(267))) << c.attempts;
+        EXPECT_EQ(rows().front().value, "0.0 " + unitPart(267)) << c.attempts;
         EXPECT_EQ(link.readCount(), c.reads);
         EXPECT_EQ(clock.sleptMs() - slept, 10 * c.reads);
         model().AlarmOff(16);
@@ -144,7 +145,7 @@ TEST_F(AlarmList, ValueAfterFailedRetriesIsZero)
     link.queueReadResults({-102, -104});
     link.setRegister(300, 75);
     model().AlarmOn(16);
-    EXPECT_EQ(rows().front().value, "7.5 " + catalogueUnitPart(text(267)));
+    EXPECT_EQ(rows().front().value, "7.5 " + unitPart(267));
 }
 
 TEST_F(AlarmList, ResetEmptiesTheListAndPutsTheFaultLampOut)
@@ -161,23 +162,6 @@ TEST_F(AlarmList, ResetEmptiesTheListAndPutsTheFaultLampOut)
     // Still active at the device: back with the next status word.
     model().applyAlarmWord(1u << 4);
     EXPECT_EQ(codes(), (std::vector<int>{4}));
-}
-
-TEST_F(AlarmList, CatalogueTextParts)
-{
-    struct Case
-    {
-        QString text, name, unit;
-    } cases[] = {
-        {"Accumulated heat", "Accumulated heat", ""},
-        {"Maximum phase current|A", "Maximum phase current", "A"},
-        {"a|b|c", "a", "b|c"},
-        {QString(200, u'x'), QString(127, u'x'), ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(catalogueNamePart(c.text), c.name);
-        EXPECT_EQ(catalogueUnitPart(c.text), c.unit);
-    }
 }
 
 } // namespace

@@ -212,6 +212,7 @@ TEST_F(Connection, MessagesWithFormattedValues)
     link.setTcpOpenResult(-4);
     core().OnConnect();
     EXPECT_EQ(prompter.asked().back().text, formatTableText(text(65), 10, 0, 254, 1));
+    EXPECT_TRUE(prompter.asked().back().text.endsWith("IP:10.0.254.1"));
 
     settings_record::setPortName(settings, QStringLiteral("COM3"));
     link.setReadResult(-103);
@@ -222,10 +223,7 @@ TEST_F(Connection, MessagesWithFormattedValues)
     link.setReadResult(-120);
     core().OnConnect();
     EXPECT_EQ(prompter.asked().back().text, formatTableText(text(78), -120));
-
-    // The exception part as it reads inside the message.
-    EXPECT_EQ(formatTableText(QStringLiteral("0x%.2X '%s'"), 2u, exceptionName(2)),
-              "0x02 'ILLEGAL DATA ADDRESS'");
+    EXPECT_TRUE(prompter.asked().back().text.contains("-120"));
 }
 
 TEST_F(Connection, IoErrorMessageIdsAndExceptionNames)
@@ -284,7 +282,7 @@ TEST_F(Connection, PollThreadThatCannotStartClosesTheProgram)
         ++launches;
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     };
-    build(MonitorCatalogue::standard(), options);
+    build(options);
     const ConnectResult result = core().OnConnect();
     EXPECT_EQ(launches, 2);
     EXPECT_FALSE(result.connected);
@@ -307,7 +305,7 @@ TEST_F(Connection, PollThreadStartsAtTheSecondTry)
                 std::make_error_code(std::errc::resource_unavailable_try_again));
         return std::thread(std::move(body));
     };
-    build(MonitorCatalogue::standard(), options);
+    build(options);
     EXPECT_TRUE(core().OnConnect().connected);
     EXPECT_EQ(launches, 2);
     EXPECT_EQ(prompter.count(), 0u);

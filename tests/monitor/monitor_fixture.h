@@ -2,6 +2,7 @@
 // The monitoring core wired to a fake device, a fake clock and a scripted
 // prompter, in English.
 
+#include "app/device_catalogue.h"
 #include "app/language.h"
 #include "app/settings_record.h"
 #include "monitor/monitor_core.h"
@@ -59,17 +60,30 @@ protected:
         settings.nTimeout = 500;
         settings.nUpdateRate = 2;
         language.setLanguage(1);
+        const auto alarms = device_catalogue::alarmEntries();
+        const auto measures = device_catalogue::measureEntries();
+        catalogues.m_arrError.assign(alarms.begin(), alarms.end());
+        catalogues.m_arrMeasure.assign(measures.begin(), measures.end());
         // An HLC-20 with firmware 3.
         link.setRegisters(0, {16, 3});
     }
 
-    // Builds the core; tests that need other catalogue facts or poll options
-    // call it themselves before using `core()`.
-    void build(MonitorCatalogue catalogue = MonitorCatalogue::standard(), PollOptions options = {})
+    // Builds the core; tests that need other poll options call it themselves
+    // before using `core()`.
+    void build(PollOptions options = {})
     {
-        m_core =
-            std::make_unique<MonitorCore>(settings, link, clock, prompter, language, values, live,
-                                          flags, std::move(catalogue), std::move(options));
+        m_core = std::make_unique<MonitorCore>(settings, link, clock, prompter, language,
+                                               catalogues, values, live, flags, std::move(options));
+    }
+
+    // The name and the unit of a catalogue text of the current language.
+    QString namePart(unsigned id) const
+    {
+        return device_catalogue::namePart(language.GetString(id));
+    }
+    QString unitPart(unsigned id) const
+    {
+        return device_catalogue::unitPart(language.GetString(id));
     }
 
     MonitorCore& core()
@@ -103,6 +117,7 @@ protected:
     FakeClock clock;
     ScriptedPrompter prompter;
     CLanguage language;
+    DeviceCatalogues catalogues;
     LinkValues values;
     LiveValues live;
     AlarmFlags flags;

@@ -132,7 +132,7 @@ TEST_F(PollDecoding, OneFullCycleGivesTheWholeDisplayState)
         row.sequence = uint32_t(code == 3 ? 0 : code == 6 ? 1 : 2);
         row.active = true;
         row.codeText = QString::number(code);
-        row.name = catalogueNamePart(text(251 + unsigned(code)));
+        row.name = namePart(251 + unsigned(code));
         row.value = "------";
         row.time = "12:00:00";
         row.date = "12.12.2026";
