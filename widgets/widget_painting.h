@@ -1,0 +1,30 @@
+#pragma once
+// Small painting helpers shared by the owner-drawn controls.
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+
+class QPainter;
+
+namespace widget_painting {
+
+// COLORREF 0x00BBGGRR <-> QColor.
+QColor fromColorRef(uint32_t colorref);
+uint32_t toColorRef(const QColor& colour);
+
+// The classic two-pixel sunken 3D edge inside `r` (dark top and left, light
+// bottom and right).
+void drawSunkenEdge(QPainter& p, const QRect& r);
+
+// A compact bold face for short texts in tight places (marker labels, the
+// words of lamps and buttons): a condensed sans where one is installed.
+QFont compactFont(int pixelSize, int weight = QFont::Bold);
+
+// `font` made smaller, down to `minPixelSize`, until `text` fits in `box`
+// (every line of it). Returns `font` unchanged when it fits already.
+QFont fittedFont(QFont font, const QString& text, const QSize& box, int minPixelSize = 7);
+
+} // namespace widget_painting
