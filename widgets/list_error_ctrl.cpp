@@ -114,9 +114,10 @@ CListErrorCtrl::CListErrorCtrl(QWidget* parent) : QTableView(parent), m_model(ne
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     header->setHighlightSections(false);
-    // The tiled picture is painted by paintEvent; the viewport must not fill
-    // over it.
+    // paintEvent covers the whole viewport with the tiled picture: nothing
+    // to fill first.
     viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 CListErrorCtrl::~CListErrorCtrl() = default;

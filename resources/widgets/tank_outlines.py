@@ -2,7 +2,7 @@
 # Writes tank_single.svg and tank_double.svg (the outlines of one reservoir
 # and of a lower and an upper reservoir, 200 x 220, transparent where the
 # water shows): python3 tank_outlines.py <folder>.
-# Writes the two tank outlines. Walls are drawn as a dark rectangle with a
+# Walls are drawn as a dark rectangle with a
 # lighter one inset by a pixel, so every edge sits on the pixel grid.
 import sys
 out = sys.argv[1]
