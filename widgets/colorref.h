@@ -11,8 +11,17 @@ constexpr uint32_t rgb(int r, int g, int b)
 {
     return uint32_t(r & 0xFF) | (uint32_t(g & 0xFF) << 8) | (uint32_t(b & 0xFF) << 16);
 }
-constexpr int red(uint32_t c) { return int(c & 0xFF); }
-constexpr int green(uint32_t c) { return int((c >> 8) & 0xFF); }
-constexpr int blue(uint32_t c) { return int((c >> 16) & 0xFF); }
+constexpr int red(uint32_t c)
+{
+    return int(c & 0xFF);
+}
+constexpr int green(uint32_t c)
+{
+    return int((c >> 8) & 0xFF);
+}
+constexpr int blue(uint32_t c)
+{
+    return int((c >> 16) & 0xFF);
+}
 
 } // namespace colorref

@@ -5,7 +5,8 @@
 #include <QImage>
 #include <QPainter>
 
-CGraph::CGraph(QWidget* parent) : QWidget(parent), m_chart(std::make_unique<StripChart>(width(), height()))
+CGraph::CGraph(QWidget* parent)
+    : QWidget(parent), m_chart(std::make_unique<StripChart>(width(), height()))
 {
     connect(&m_timer, &QTimer::timeout, this, &CGraph::tick);
 }
@@ -94,5 +95,6 @@ void CGraph::paintEvent(QPaintEvent*)
     p.drawText(QRect(2, 15, 50, 15), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("100%"));
     p.fillRect(QRect(0, c.row66(), width(), 2), line66);
     p.setPen(line66);
-    p.drawText(QRect(2, c.row66() - 15, 50, 15), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("66%"));
+    p.drawText(QRect(2, c.row66() - 15, 50, 15), Qt::AlignLeft | Qt::AlignBottom,
+               QStringLiteral("66%"));
 }

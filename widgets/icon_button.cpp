@@ -47,7 +47,8 @@ void CIconButton::SetBackgroundColor(uint32_t colorref)
     update();
 }
 
-QPoint CIconButton::pictureOrigin(QSize client, QSize picture, bool disabled, bool pressed, bool hover)
+QPoint CIconButton::pictureOrigin(QSize client, QSize picture, bool disabled, bool pressed,
+                                  bool hover)
 {
     // Integer division truncates towards zero, also for pictures larger than
     // the button.
@@ -103,7 +104,8 @@ void CIconButton::leaveEvent(QEvent* event)
 void CIconButton::mouseMoveEvent(QMouseEvent* event)
 {
     // With the button held the picture shows pressed, not hovering.
-    const bool hover = !(event->buttons() & Qt::LeftButton) && rect().contains(event->position().toPoint());
+    const bool hover =
+        !(event->buttons() & Qt::LeftButton) && rect().contains(event->position().toPoint());
     if (hover != m_hover) {
         m_hover = hover;
         update();

@@ -17,14 +17,15 @@ public:
 
     // Pictures by icon number (picture_catalog.h), each at its own size; an
     // id of 0 leaves that picture empty.
-    void SetIcons(int idNormal, int widthNormal, int heightNormal, int idDisabled, int widthDisabled,
-                  int heightDisabled);
+    void SetIcons(int idNormal, int widthNormal, int heightNormal, int idDisabled,
+                  int widthDisabled, int heightDisabled);
     void SetBackgroundColor(uint32_t colorref);
     uint32_t backgroundColor() const { return m_background; }
 
     bool isHovered() const { return m_hover; }
     // Where the picture goes in a client area of `client` pixels.
-    static QPoint pictureOrigin(QSize client, QSize picture, bool disabled, bool pressed, bool hover);
+    static QPoint pictureOrigin(QSize client, QSize picture, bool disabled, bool pressed,
+                                bool hover);
 
     QSize sizeHint() const override;
 

@@ -35,7 +35,10 @@ public:
         emit headerDataChanged(Qt::Horizontal, 0, CListErrorCtrl::ColumnCount - 1);
     }
 
-    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int rowCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
     int columnCount(const QModelIndex& parent) const override
     {
         return parent.isValid() ? 0 : CListErrorCtrl::ColumnCount;
@@ -86,7 +89,8 @@ public:
 
     static Qt::Alignment alignment(int column)
     {
-        return (column == CListErrorCtrl::NameColumn ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
+        return (column == CListErrorCtrl::NameColumn ? Qt::AlignLeft : Qt::AlignHCenter) |
+               Qt::AlignVCenter;
     }
 
 private:
@@ -95,7 +99,8 @@ private:
     QIcon m_icon;
 };
 
-CListErrorCtrl::CListErrorCtrl(QWidget* parent) : QTableView(parent), m_model(new AlarmRowTableModel(this))
+CListErrorCtrl::CListErrorCtrl(QWidget* parent)
+    : QTableView(parent), m_model(new AlarmRowTableModel(this))
 {
     setModel(m_model);
     setShowGrid(true);
@@ -122,14 +127,15 @@ CListErrorCtrl::CListErrorCtrl(QWidget* parent) : QTableView(parent), m_model(ne
 
 CListErrorCtrl::~CListErrorCtrl() = default;
 
-std::array<int, CListErrorCtrl::ColumnCount> CListErrorCtrl::columnWidths(int clientWidth, int minCode,
-                                                                          int minTime)
+std::array<int, CListErrorCtrl::ColumnCount> CListErrorCtrl::columnWidths(int clientWidth,
+                                                                          int minCode, int minTime)
 {
     const int w = std::max(clientWidth, 0);
     std::array<int, ColumnCount> widths{w * 10 / 100, w * 70 / 100, 0, w * 14 / 100, 0};
     // In a narrow list the code and the time would be cut: they take what
     // they need from the name, which can best afford it.
-    for (auto [column, need] : {std::pair{int(CodeColumn), minCode}, std::pair{int(TimeColumn), minTime}}) {
+    for (auto [column, need] :
+         {std::pair{int(CodeColumn), minCode}, std::pair{int(TimeColumn), minTime}}) {
         const int missing = std::min(need - widths[size_t(column)], widths[NameColumn]);
         if (missing > 0) {
             widths[size_t(column)] += missing;
@@ -146,8 +152,10 @@ void CListErrorCtrl::SetUpList(const CLanguage& language)
     // Room for an icon and a two-digit code, and for "hh:mm:ss", with the
     // cell margins of the style.
     const QFontMetrics fm(font());
-    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 6;
-    const int minCode = iconSize().width() + fm.horizontalAdvance(QStringLiteral("00")) + margin + 4;
+    const int margin =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 6;
+    const int minCode =
+        iconSize().width() + fm.horizontalAdvance(QStringLiteral("00")) + margin + 4;
     const int minTime = fm.horizontalAdvance(QStringLiteral("00:00:00")) + margin;
     const auto widths = columnWidths(viewport()->width(), minCode, minTime);
     for (int c = 0; c < ColumnCount; ++c)

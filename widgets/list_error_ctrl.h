@@ -38,7 +38,8 @@ public:
     // Column widths for a client area `clientWidth` pixels wide: 10, 70, 0,
     // 14 and 0 percent. When the code or the time column would be narrower
     // than `minCode` or `minTime`, it is widened at the expense of the name.
-    static std::array<int, ColumnCount> columnWidths(int clientWidth, int minCode = 0, int minTime = 0);
+    static std::array<int, ColumnCount> columnWidths(int clientWidth, int minCode = 0,
+                                                     int minTime = 0);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

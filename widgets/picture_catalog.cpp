@@ -95,8 +95,7 @@ constexpr SvgPicture kSvgBitmaps[] = {
     {kListBackground, ":/widgets/list_background.svg", {64, 64}},
 };
 
-template <size_t N>
-const WordPicture* findWord(const WordPicture (&table)[N], int id)
+template <size_t N> const WordPicture* findWord(const WordPicture (&table)[N], int id)
 {
     for (const auto& w : table)
         if (w.id == id)
@@ -104,8 +103,7 @@ const WordPicture* findWord(const WordPicture (&table)[N], int id)
     return nullptr;
 }
 
-template <size_t N>
-const SvgPicture* findSvg(const SvgPicture (&table)[N], int id)
+template <size_t N> const SvgPicture* findSvg(const SvgPicture (&table)[N], int id)
 {
     for (const auto& s : table)
         if (s.id == id)
@@ -192,8 +190,9 @@ void paintLamp(QPainter& p, QSizeF size, const WordPicture& w)
     gloss.setColorAt(0, QColor(255, 255, 255, w.lit ? 120 : 45));
     gloss.setColorAt(1, QColor(255, 255, 255, 0));
     p.setBrush(gloss);
-    p.drawRoundedRect(QRectF(face.left() + 1, face.top() + 0.5, face.width() - 2, face.height() / 2),
-                      radius - 1, radius - 1);
+    p.drawRoundedRect(
+        QRectF(face.left() + 1, face.top() + 0.5, face.width() - 2, face.height() / 2), radius - 1,
+        radius - 1);
     const bool whiteText = pal.text.lightness() > 200;
     drawWord(p, face, QString::fromUtf16(w.word), pal.text, w.lit && whiteText, false);
 }
@@ -232,7 +231,8 @@ QPixmap renderSvg(const char* path, QSize size, qreal dpr)
     // Keep the drawing's proportions, centred in the size asked for.
     const QSizeF design = renderer.defaultSize();
     QSizeF fit = design.scaled(QSizeF(size), Qt::KeepAspectRatio);
-    const QRectF target(QPointF((size.width() - fit.width()) / 2, (size.height() - fit.height()) / 2), fit);
+    const QRectF target(
+        QPointF((size.width() - fit.width()) / 2, (size.height() - fit.height()) / 2), fit);
     renderer.render(&p, target);
     p.end();
     return QPixmap::fromImage(image);
@@ -311,7 +311,8 @@ LampPictures lampPictures(Lamp lamp, int language)
         return ru ? LampPictures{kHysteresisOnRu, kHysteresisOffRu}
                   : LampPictures{kHysteresisOnEn, kHysteresisOffEn};
     case Lamp::Locked:
-        return ru ? LampPictures{kLockedOnRu, kLockedOffRu} : LampPictures{kLockedOnEn, kLockedOffEn};
+        return ru ? LampPictures{kLockedOnRu, kLockedOffRu}
+                  : LampPictures{kLockedOnEn, kLockedOffEn};
     case Lamp::Plain:
         break;
     }

@@ -41,7 +41,10 @@ public:
     void stop();
 
     // Pixel (x, y) of the visible chart, 0 <= x < width, 0 <= y < height.
-    uint32_t pixel(int x, int y) const { return m_pixels[size_t(y) * size_t(m_stride) + size_t(x)]; }
+    uint32_t pixel(int x, int y) const
+    {
+        return m_pixels[size_t(y) * size_t(m_stride) + size_t(x)];
+    }
     // Row `y` of the visible chart: width pixels.
     const uint32_t* row(int y) const { return m_pixels.data() + size_t(y) * size_t(m_stride); }
 

@@ -30,7 +30,8 @@ int toDevice(int v, qreal dpr)
 // the corner pixels (the rounded corners of the bar).
 void xorBox(QImage& image, const WaterTankState::Box& box, uint32_t colour, qreal dpr)
 {
-    const QRgb x = qRgb(colorref::red(colour), colorref::green(colour), colorref::blue(colour)) & 0x00FFFFFF;
+    const QRgb x =
+        qRgb(colorref::red(colour), colorref::green(colour), colorref::blue(colour)) & 0x00FFFFFF;
     const int left = toDevice(box.left, dpr), right = toDevice(box.right, dpr);
     const int top = toDevice(box.top, dpr), bottom = toDevice(box.bottom, dpr);
     const int corner = std::max(1, toDevice(1, dpr));

@@ -58,7 +58,8 @@ QFont fittedFont(QFont font, const QString& text, const QSize& box, int minPixel
     }
     for (;;) {
         const QFontMetrics fm(font);
-        const QRect need = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text);
+        const QRect need =
+            fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text);
         if ((need.width() <= box.width() && need.height() <= box.height()) ||
             font.pixelSize() <= minPixelSize)
             return font;

@@ -15,8 +15,8 @@ void CXIcon::SetIcons(Slot first, Slot second, Slot third)
         if (given[i].id == 0)
             continue;
         m_slots[i].slot = given[i];
-        m_slots[i].pixmap =
-            pictures::icon(given[i].id, QSize(given[i].width, given[i].height), devicePixelRatioF());
+        m_slots[i].pixmap = pictures::icon(given[i].id, QSize(given[i].width, given[i].height),
+                                           devicePixelRatioF());
     }
     updateGeometry();
     update();

@@ -17,8 +17,12 @@ class CXLed : public QWidget
 {
     Q_OBJECT
 public:
-    enum State { Off = LedBlinker::Off, On = LedBlinker::On, Blinking = LedBlinker::Blinking,
-                 Flashing = LedBlinker::Flashing };
+    enum State {
+        Off = LedBlinker::Off,
+        On = LedBlinker::On,
+        Blinking = LedBlinker::Blinking,
+        Flashing = LedBlinker::Flashing
+    };
 
     explicit CXLed(QWidget* parent = nullptr);
 

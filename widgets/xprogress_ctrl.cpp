@@ -75,7 +75,8 @@ void CXProgressCtrl::paintEvent(QPaintEvent*)
         p.scale(1.0 / dpr, 1.0 / dpr);
         const int deviceWidth = int(std::lround(w * dpr));
         for (int y = 0; y < rows; ++y)
-            p.fillRect(QRect(0, y, deviceWidth, 1), widget_painting::fromColorRef(shade(m_bar, y, rows)));
+            p.fillRect(QRect(0, y, deviceWidth, 1),
+                       widget_painting::fromColorRef(shade(m_bar, y, rows)));
         p.restore();
     }
     widget_painting::drawSunkenEdge(p, rect());

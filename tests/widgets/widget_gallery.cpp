@@ -49,8 +49,8 @@ void save(QWidget* w, const QString& folder, const QString& name)
 // Marker texts as the poll cycle would write them.
 const char16_t* kShort[2][4] = {{u"СХ", u"НУ", u"ВУ", u"АУ"}, {u"DR", u"BL", u"TL", u"AL"}};
 
-CWaterTank* tank(QWidget* parent, const CLanguage& lang, int mode, int l1, int l2, std::array<int, 4> states,
-                 int ticks, std::array<int, 4> kohm)
+CWaterTank* tank(QWidget* parent, const CLanguage& lang, int mode, int l1, int l2,
+                 std::array<int, 4> states, int ticks, std::array<int, 4> kohm)
 {
     auto* t = new CWaterTank(lang, parent);
     t->setAutoTick(false);
@@ -63,8 +63,9 @@ CWaterTank* tank(QWidget* parent, const CLanguage& lang, int mode, int l1, int l
     for (int i = 0; i < 4; ++i) {
         t->SetMarkerState(i, states[size_t(i)]);
         const QString name = QString::fromUtf16(kShort[lang.language()][i]);
-        t->SetMarkerText(i, kohm[size_t(i)] > 500 ? name + QStringLiteral(": >500 k")
-                                                   : QStringLiteral("%1: %2 k").arg(name).arg(kohm[size_t(i)]));
+        t->SetMarkerText(i, kohm[size_t(i)] > 500
+                                ? name + QStringLiteral(": >500 k")
+                                : QStringLiteral("%1: %2 k").arg(name).arg(kohm[size_t(i)]));
     }
     for (int i = 0; i < ticks; ++i)
         t->tick();
@@ -86,10 +87,8 @@ void lamps(const QString& folder, const CLanguage& lang)
 {
     QWidget* w = panel(QSize(420, 150));
     const std::pair<pictures::Lamp, QSize> kinds[] = {
-        {pictures::Lamp::Fault, {128, 20}},
-        {pictures::Lamp::AutoRestart, {48, 20}},
-        {pictures::Lamp::Hysteresis, {48, 20}},
-        {pictures::Lamp::Locked, {100, 20}},
+        {pictures::Lamp::Fault, {128, 20}},     {pictures::Lamp::AutoRestart, {48, 20}},
+        {pictures::Lamp::Hysteresis, {48, 20}}, {pictures::Lamp::Locked, {100, 20}},
         {pictures::Lamp::Plain, {20, 20}},
     };
     int y = 10;
@@ -99,7 +98,8 @@ void lamps(const QString& folder, const CLanguage& lang)
             auto* led = new CXLed(w);
             led->setAutoTick(false);
             const auto pics = pictures::lampPictures(kind, lang.language());
-            led->SetIcons(pics.on, size.width(), size.height(), pics.off, size.width(), size.height());
+            led->SetIcons(pics.on, size.width(), size.height(), pics.off, size.width(),
+                          size.height());
             led->SetState(state);
             led->setGeometry(x, y, size.width(), size.height());
             x += size.width() + 10;
@@ -117,7 +117,8 @@ void lamps(const QString& folder, const CLanguage& lang)
         for (const auto& [kind, size] : buttons) {
             auto* b = new CIconButton(w);
             const auto pics = pictures::buttonPictures(kind, lang.language());
-            b->SetIcons(pics.normal, size.width(), size.height(), pics.disabled, size.width(), size.height());
+            b->SetIcons(pics.normal, size.width(), size.height(), pics.disabled, size.width(),
+                        size.height());
             b->SetBackgroundColor(kBackground);
             b->setGeometry(x, y, size.width() + 4, size.height() + 4);
             b->setEnabled(enabled);
@@ -156,7 +157,8 @@ void pictureSheet(const QString& folder)
 void meters(const QString& folder)
 {
     QWidget* w = panel(QSize(360, 230));
-    const char* values[][2] = {{"231", " V"}, {"12.5", " A"}, {"> 20", " MOhm"}, {"00 : 12 : 07", ""}};
+    const char* values[][2] = {
+        {"231", " V"}, {"12.5", " A"}, {"> 20", " MOhm"}, {"00 : 12 : 07", ""}};
     int y = 10;
     for (auto& v : values) {
         auto* l = new CXLabel(QString::fromLatin1(v[0]), w);
@@ -188,7 +190,8 @@ void meters(const QString& folder)
         bar->SetValue(v);
         by += 20;
     }
-    for (uint32_t c : {colorref::rgb(255, 0, 0), colorref::rgb(0, 128, 255), colorref::rgb(0, 180, 0)}) {
+    for (uint32_t c :
+         {colorref::rgb(255, 0, 0), colorref::rgb(0, 128, 255), colorref::rgb(0, 180, 0)}) {
         auto* swatch = new CColorRect(w);
         swatch->SetColor(c);
         swatch->setGeometry(140, by, 26, 18);
@@ -217,8 +220,9 @@ void alarms(const QString& folder, const CLanguage& lang)
     list->show();
     list->SetUpList(lang);
     QList<AlarmRow> rows;
-    const char16_t* names[2][3] = {{u"Сухой ход", u"Максимальный ток фазы", u"Нет связи с ХЛК-20"},
-                                   {u"Dry run", u"Maximum phase current", u"No connection with the HLC-20"}};
+    const char16_t* names[2][3] = {
+        {u"Сухой ход", u"Максимальный ток фазы", u"Нет связи с ХЛК-20"},
+        {u"Dry run", u"Maximum phase current", u"No connection with the HLC-20"}};
     for (int i = 0; i < 8; ++i) {
         AlarmRow r;
         r.code = (i * 7) % 32;
@@ -241,7 +245,8 @@ void alarms(const QString& folder, const CLanguage& lang)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + "/hlc_gallery";
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + "/hlc_gallery";
     QDir().mkpath(folder);
     for (int language : {0, 1}) {
         CLanguage lang;

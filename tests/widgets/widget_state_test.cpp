@@ -420,7 +420,8 @@ void WidgetStateTest::chartTimeMarks()
         c.tick();
     QList<int> found;
     for (int x = 0; x < c.width(); ++x)
-        if (c.pixel(x, 0) == StripChart::kTimeMarkColour && c.pixel(x, 59) == StripChart::kTimeMarkColour)
+        if (c.pixel(x, 0) == StripChart::kTimeMarkColour &&
+            c.pixel(x, 59) == StripChart::kTimeMarkColour)
             found.append(x);
     QCOMPARE(found, marks);
 }

@@ -169,9 +169,9 @@ private slots:
 
 void WidgetViewTest::allPicturesExist()
 {
-    const int ids[] = {128, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 144, 145, 146, 147, 148,
-                       149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 164,
-                       165, 184, 191, 192, 193, 194, 195, 196};
+    const int ids[] = {128, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 144, 145, 146,
+                       147, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160,
+                       161, 162, 163, 164, 165, 184, 191, 192, 193, 194, 195, 196};
     for (int id : ids) {
         QVERIFY2(pictures::hasIcon(id), qPrintable(QString::number(id)));
         const QSize size = pictures::designSize(id);
@@ -188,7 +188,8 @@ void WidgetViewTest::allPicturesExist()
     QCOMPARE(pictures::bitmap(pictures::kListBackground).size(), QSize(64, 64));
     QVERIFY(!pictures::windowIcon().isNull());
     // Each language has its own lamp and button pictures.
-    QVERIFY(pictures::lampPictures(pictures::Lamp::Fault, 0).on != pictures::lampPictures(pictures::Lamp::Fault, 1).on);
+    QVERIFY(pictures::lampPictures(pictures::Lamp::Fault, 0).on !=
+            pictures::lampPictures(pictures::Lamp::Fault, 1).on);
     QCOMPARE(pictures::lampPictures(pictures::Lamp::Locked, 1).on, 195);
     QCOMPARE(pictures::buttonPictures(pictures::Button::Auto, 0).disabled, 141);
 }
@@ -435,9 +436,11 @@ void WidgetViewTest::buttonPictureOrigin_data()
     QTest::newRow("pressed: a pixel down and right") << c << false << true << false << QPoint(4, 3);
     QTest::newRow("hover: a pixel up and left") << c << false << false << true << QPoint(2, 1);
     QTest::newRow("pressed wins over hover") << c << false << true << true << QPoint(4, 3);
-    QTest::newRow("disabled: centred whatever the mouse") << c << true << true << true << QPoint(3, 2);
+    QTest::newRow("disabled: centred whatever the mouse")
+        << c << true << true << true << QPoint(3, 2);
     // Halves truncate towards zero, also below zero.
-    QTest::newRow("smaller than the picture") << QSize(61, 21) << false << false << true << QPoint(-2, -3);
+    QTest::newRow("smaller than the picture")
+        << QSize(61, 21) << false << false << true << QPoint(-2, -3);
 }
 
 void WidgetViewTest::buttonPictureOrigin()
@@ -609,8 +612,10 @@ void WidgetViewTest::alarmColumnWidths_data()
     QTest::addColumn<QList<int>>("widths");
     QTest::newRow("1000 pixels") << 1000 << 0 << 0 << QList<int>{100, 700, 0, 140, 0};
     QTest::newRow("437 pixels, integer division") << 437 << 0 << 0 << QList<int>{43, 305, 0, 61, 0};
-    QTest::newRow("narrow: code and time take from the name") << 300 << 40 << 70 << QList<int>{40, 172, 0, 70, 0};
-    QTest::newRow("wide enough: percentages stand") << 600 << 40 << 70 << QList<int>{60, 420, 0, 84, 0};
+    QTest::newRow("narrow: code and time take from the name")
+        << 300 << 40 << 70 << QList<int>{40, 172, 0, 70, 0};
+    QTest::newRow("wide enough: percentages stand")
+        << 600 << 40 << 70 << QList<int>{60, 420, 0, 84, 0};
     QTest::newRow("nothing left of the name") << 50 << 40 << 70 << QList<int>{40, 0, 0, 7, 0};
 }
 
@@ -640,7 +645,8 @@ void WidgetViewTest::alarmListSetUp()
     QCOMPARE(list.columnWidth(CListErrorCtrl::TimeColumn), expected[3]);
     QCOMPARE(list.columnWidth(CListErrorCtrl::DateColumn), 0);
     for (int c = 0; c < CListErrorCtrl::ColumnCount; ++c)
-        QCOMPARE(list.model()->headerData(c, Qt::Horizontal).toString(), lang.text(246 + unsigned(c)));
+        QCOMPARE(list.model()->headerData(c, Qt::Horizontal).toString(),
+                 lang.text(246 + unsigned(c)));
     QCOMPARE(list.selectionBehavior(), QAbstractItemView::SelectRows);
     QVERIFY(list.showGrid());
 }
@@ -661,8 +667,10 @@ void WidgetViewTest::alarmIconOnActiveRows()
             QCOMPARE(icon, c == CListErrorCtrl::CodeColumn && r < 2);
         }
     }
-    QCOMPARE(list.model()->index(1, CListErrorCtrl::CodeColumn).data().toString(), QStringLiteral("17"));
-    QCOMPARE(list.model()->index(2, CListErrorCtrl::NameColumn).data().toString(), QStringLiteral("Alarm 3"));
+    QCOMPARE(list.model()->index(1, CListErrorCtrl::CodeColumn).data().toString(),
+             QStringLiteral("17"));
+    QCOMPARE(list.model()->index(2, CListErrorCtrl::NameColumn).data().toString(),
+             QStringLiteral("Alarm 3"));
     // On screen: the icon's red at the left of the first two rows only.
     const QImage img = list.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     auto reddish = [&](int r) {
