@@ -10,17 +10,6 @@
 
 #include <cmath>
 
-// The pictures live in a resource of the static GUI library; it has to be
-// registered before the first look-up.
-static void initWidgetPictures()
-{
-    static const bool done = [] {
-        Q_INIT_RESOURCE(widgets);
-        return true;
-    }();
-    Q_UNUSED(done);
-}
-
 namespace pictures {
 namespace {
 
@@ -218,7 +207,6 @@ void paintButton(QPainter& p, QSizeF size, const WordPicture& w)
 
 QPixmap renderSvg(const char* path, QSize size, qreal dpr)
 {
-    initWidgetPictures();
     QSvgRenderer renderer{QString::fromLatin1(path)};
     if (!renderer.isValid())
         return {};
