@@ -144,9 +144,8 @@ void drawWord(QPainter& p, const QRectF& face, const QString& word, const QColor
               bool shadow, bool engraved)
 {
     const QSize box(int(face.width()) - 4, int(face.height()));
-    QFont font = widget_painting::compactFont(std::max(7, int(std::lround(face.height() * 0.72))));
-    font = widget_painting::fittedFont(font, word, box, 6);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
+    QFont font = widget_painting::letteringFont(
+        word, box, std::max(7, int(std::lround(face.height() * 0.68))));
     p.setFont(font);
     if (shadow) {
         p.setPen(QColor(0, 0, 0, 110));

@@ -38,11 +38,22 @@ void drawSunkenEdge(QPainter& p, const QRect& r)
     p.restore();
 }
 
+QFont panelFont(int pixelSize, int weight)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Arial"),
+                   QStringLiteral("Liberation Sans")});
+    f.setPixelSize(std::max(pixelSize, 1));
+    f.setWeight(QFont::Weight(weight));
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
 QFont compactFont(int pixelSize, int weight)
 {
     QFont f;
-    f.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Arial Narrow"),
-                   QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial"),
+    f.setFamilies({QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial Narrow"),
+                   QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Arial"),
                    QStringLiteral("DejaVu Sans")});
     f.setPixelSize(std::max(pixelSize, 1));
     f.setWeight(QFont::Weight(weight));
@@ -65,6 +76,18 @@ QFont fittedFont(QFont font, const QString& text, const QSize& box, int minPixel
             return font;
         font.setPixelSize(font.pixelSize() - 1);
     }
+}
+
+QFont letteringFont(const QString& text, const QSize& box, int pixelSize, int minPixelSize)
+{
+    // The panel face down to four fifths of the size asked for, then the
+    // compact face: a long word stays as tall as its neighbours.
+    const int widestFloor = std::max(minPixelSize, pixelSize * 4 / 5);
+    const QFont wide = fittedFont(panelFont(pixelSize), text, box, widestFloor);
+    const QFontMetrics fm(wide);
+    if (fm.horizontalAdvance(text) <= box.width() && fm.height() <= box.height())
+        return wide;
+    return fittedFont(compactFont(pixelSize), text, box, minPixelSize);
 }
 
 } // namespace widget_painting
