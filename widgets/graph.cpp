@@ -6,9 +6,9 @@
 #include <QPainter>
 
 CGraph::CGraph(QWidget* parent)
-    : QWidget(parent), m_chart(std::make_unique<StripChart>(width(), height()))
+    : QWidget(parent), m_chart(std::make_unique<StripChart>(width(), height())),
+      m_timer(StripChart::kTickMs, [this] { tick(); })
 {
-    connect(&m_timer, &QTimer::timeout, this, &CGraph::tick);
 }
 
 CGraph::~CGraph() = default;
@@ -29,10 +29,8 @@ void CGraph::SetHeatPercent(int percent)
 
 void CGraph::SetRunning(bool on)
 {
-    m_running = on;
     if (on) {
-        if (m_autoTick)
-            m_timer.start(StripChart::kTickMs);
+        m_timer.start();
         return;
     }
     m_timer.stop();
@@ -47,15 +45,6 @@ void CGraph::tick()
     ensureChartSize();
     m_chart->tick();
     update();
-}
-
-void CGraph::setAutoTick(bool on)
-{
-    m_autoTick = on;
-    if (!on)
-        m_timer.stop();
-    else if (m_running)
-        m_timer.start(StripChart::kTickMs);
 }
 
 void CGraph::ensureChartSize()

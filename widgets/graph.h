@@ -6,8 +6,8 @@
 // adds the reference lines with their texts "100%" and "66%" and shows it.
 
 #include "widgets/strip_chart.h"
+#include "widgets/tick_timer.h"
 
-#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -27,7 +27,7 @@ public:
     void SetHeatPercent(int percent);
     // On: (re)starts the 300 ms timer. Off: stops it and empties the chart.
     void SetRunning(bool on);
-    bool isRunning() const { return m_running; }
+    bool isRunning() const { return m_timer.isRunning(); }
 
     // The chart as it is now (sized like the control at the last call).
     const StripChart& chart() const { return *m_chart; }
@@ -35,7 +35,7 @@ public:
 
     // One timer period; the timer calls it, tests call it directly.
     void tick();
-    void setAutoTick(bool on);
+    void setAutoTick(bool on) { m_timer.setAutomatic(on); }
 
     QSize sizeHint() const override { return {120, 100}; }
 
@@ -46,8 +46,6 @@ private:
     void ensureChartSize();
 
     std::unique_ptr<StripChart> m_chart;
-    QTimer m_timer;
+    TickTimer m_timer;
     std::optional<int> m_heatPercent;
-    bool m_running = false;
-    bool m_autoTick = true;
 };

@@ -1,6 +1,5 @@
 #include "widgets/icon_button.h"
 
-#include "widgets/picture_catalog.h"
 #include "widgets/widget_painting.h"
 
 #include <QMouseEvent>
@@ -15,28 +14,11 @@ CIconButton::CIconButton(QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
 }
 
-void CIconButton::load(Picture& picture, int id, int width, int height)
-{
-    picture = Picture{};
-    if (id == 0)
-        return;
-    picture.id = id;
-    picture.size = QSize(width, height);
-    picture.pixmap = pictures::icon(id, picture.size, devicePixelRatioF());
-}
-
-const QPixmap& CIconButton::pixmapOf(Picture& picture)
-{
-    if (picture.id != 0 && picture.pixmap.devicePixelRatio() != devicePixelRatioF())
-        picture.pixmap = pictures::icon(picture.id, picture.size, devicePixelRatioF());
-    return picture.pixmap;
-}
-
 void CIconButton::SetIcons(int idNormal, int widthNormal, int heightNormal, int idDisabled,
                            int widthDisabled, int heightDisabled)
 {
-    load(m_normal, idNormal, widthNormal, heightNormal);
-    load(m_disabled, idDisabled, widthDisabled, heightDisabled);
+    m_normal.load(idNormal, QSize(widthNormal, heightNormal), devicePixelRatioF());
+    m_disabled.load(idDisabled, QSize(widthDisabled, heightDisabled), devicePixelRatioF());
     updateGeometry();
     update();
 }
@@ -65,7 +47,7 @@ QPoint CIconButton::pictureOrigin(QSize client, QSize picture, bool disabled, bo
 
 QSize CIconButton::sizeHint() const
 {
-    return m_normal.size.isValid() ? m_normal.size + QSize(4, 4) : QSize(64, 26);
+    return m_normal.size().isValid() ? m_normal.size() + QSize(4, 4) : QSize(64, 26);
 }
 
 void CIconButton::paintEvent(QPaintEvent*)
@@ -73,12 +55,12 @@ void CIconButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), widget_painting::fromColorRef(m_background));
     const bool disabled = !isEnabled();
-    Picture& picture = disabled ? m_disabled : m_normal;
-    const QPixmap& pixmap = pixmapOf(picture);
+    IconPicture& picture = disabled ? m_disabled : m_normal;
+    const QPixmap& pixmap = picture.pixmap(devicePixelRatioF());
     if (!pixmap.isNull()) {
         const bool pressed = !disabled && isDown();
         const bool hover = !disabled && !pressed && m_hover;
-        p.drawPixmap(pictureOrigin(size(), picture.size, disabled, pressed, hover), pixmap);
+        p.drawPixmap(pictureOrigin(size(), picture.size(), disabled, pressed, hover), pixmap);
     }
     if (hasFocus()) {
         QPen pen(QColor(0, 0, 0, 140), 1, Qt::DotLine);

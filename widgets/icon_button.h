@@ -5,8 +5,9 @@
 // button shows its disabled picture whatever the mouse does. Clicks reach the
 // owner through QAbstractButton::clicked, as for any push button.
 
+#include "widgets/icon_picture.h"
+
 #include <QAbstractButton>
-#include <QPixmap>
 #include <cstdint>
 
 class CIconButton : public QAbstractButton
@@ -37,17 +38,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    struct Picture
-    {
-        int id = 0;
-        QSize size;
-        QPixmap pixmap;
-    };
-    void load(Picture& picture, int id, int width, int height);
-    const QPixmap& pixmapOf(Picture& picture);
-
-    Picture m_normal;
-    Picture m_disabled;
+    IconPicture m_normal;
+    IconPicture m_disabled;
     uint32_t m_background;
     bool m_hover = false;
 };

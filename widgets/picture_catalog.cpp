@@ -287,40 +287,25 @@ QIcon windowIcon()
 
 LampPictures lampPictures(Lamp lamp, int language)
 {
-    const bool ru = (language == 0);
-    switch (lamp) {
-    case Lamp::Fault:
-        return ru ? LampPictures{kFaultOnRu, kFaultOffRu} : LampPictures{kFaultOnEn, kFaultOffEn};
-    case Lamp::AutoRestart:
-        return ru ? LampPictures{kAutoRestartOnRu, kAutoRestartOffRu}
-                  : LampPictures{kAutoRestartOnEn, kAutoRestartOffEn};
-    case Lamp::Hysteresis:
-        return ru ? LampPictures{kHysteresisOnRu, kHysteresisOffRu}
-                  : LampPictures{kHysteresisOnEn, kHysteresisOffEn};
-    case Lamp::Locked:
-        return ru ? LampPictures{kLockedOnRu, kLockedOffRu}
-                  : LampPictures{kLockedOnEn, kLockedOffEn};
-    case Lamp::Plain:
-        break;
-    }
-    return {kLampOn, kLampOff};
+    // By lamp, then Russian and English.
+    static constexpr LampPictures kSets[][2] = {
+        {{kFaultOnRu, kFaultOffRu}, {kFaultOnEn, kFaultOffEn}},
+        {{kAutoRestartOnRu, kAutoRestartOffRu}, {kAutoRestartOnEn, kAutoRestartOffEn}},
+        {{kHysteresisOnRu, kHysteresisOffRu}, {kHysteresisOnEn, kHysteresisOffEn}},
+        {{kLockedOnRu, kLockedOffRu}, {kLockedOnEn, kLockedOffEn}},
+        {{kLampOn, kLampOff}, {kLampOn, kLampOff}},
+    };
+    return kSets[size_t(lamp)][language == 0 ? 0 : 1];
 }
 
 ButtonPictures buttonPictures(Button button, int language)
 {
-    const bool ru = (language == 0);
-    switch (button) {
-    case Button::Auto:
-        return ru ? ButtonPictures{kButtonAutoRu, kButtonAutoRuDisabled}
-                  : ButtonPictures{kButtonAutoEn, kButtonAutoEnDisabled};
-    case Button::Off:
-        return ru ? ButtonPictures{kButtonOffRu, kButtonOffRuDisabled}
-                  : ButtonPictures{kButtonOffEn, kButtonOffEnDisabled};
-    case Button::ResetError:
-        break;
-    }
-    return ru ? ButtonPictures{kButtonResetRu, kButtonResetRuDisabled}
-              : ButtonPictures{kButtonResetEn, kButtonResetEnDisabled};
+    static constexpr ButtonPictures kSets[][2] = {
+        {{kButtonAutoRu, kButtonAutoRuDisabled}, {kButtonAutoEn, kButtonAutoEnDisabled}},
+        {{kButtonOffRu, kButtonOffRuDisabled}, {kButtonOffEn, kButtonOffEnDisabled}},
+        {{kButtonResetRu, kButtonResetRuDisabled}, {kButtonResetEn, kButtonResetEnDisabled}},
+    };
+    return kSets[size_t(button)][language == 0 ? 0 : 1];
 }
 
 } // namespace pictures

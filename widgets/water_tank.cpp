@@ -50,10 +50,10 @@ void xorBox(QImage& image, const WaterTankState::Box& box, uint32_t colour, qrea
 } // namespace
 
 CWaterTank::CWaterTank(const CLanguage& language, QWidget* parent)
-    : QWidget(parent), m_state(language), m_background(colorref::rgb(134, 148, 168))
+    : QWidget(parent), m_state(language), m_background(colorref::rgb(134, 148, 168)),
+      m_timer(WaterTankState::kTickMs, [this] { tick(); })
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(&m_timer, &QTimer::timeout, this, &CWaterTank::tick);
 }
 
 int CWaterTank::LoadPictures()
@@ -111,16 +111,13 @@ void CWaterTank::SetBackgroundColor(uint32_t colorref)
 void CWaterTank::StartAnimation()
 {
     m_state.reset();
-    m_animated = true;
     update();
-    if (m_autoTick)
-        m_timer.start(WaterTankState::kTickMs);
+    m_timer.start();
 }
 
 void CWaterTank::StopAnimation()
 {
     m_timer.stop();
-    m_animated = false;
     m_state.reset();
     update();
 }
@@ -129,15 +126,6 @@ void CWaterTank::tick()
 {
     m_state.tick();
     update();
-}
-
-void CWaterTank::setAutoTick(bool on)
-{
-    m_autoTick = on;
-    if (!on)
-        m_timer.stop();
-    else if (m_animated)
-        m_timer.start(WaterTankState::kTickMs);
 }
 
 void CWaterTank::paintEvent(QPaintEvent*)

@@ -13,10 +13,10 @@
 // The scene is 200 x 220 pixels at the control's top left; the rest of the
 // control shows the background colour. All decisions are WaterTankState's.
 
+#include "widgets/tick_timer.h"
 #include "widgets/water_tank_state.h"
 
 #include <QPixmap>
-#include <QTimer>
 #include <QWidget>
 #include <array>
 
@@ -47,14 +47,14 @@ public:
     void StartAnimation();
     // Disconnected: animation stopped, levels and markers reset.
     void StopAnimation();
-    bool isAnimated() const { return m_animated; }
+    bool isAnimated() const { return m_timer.isRunning(); }
 
     const WaterTankState& state() const { return m_state; }
 
     // One 100 ms animation step. The timer calls it; tests call it directly
     // after switching the timer off.
     void tick();
-    void setAutoTick(bool on);
+    void setAutoTick(bool on) { m_timer.setAutomatic(on); }
 
     QSize sizeHint() const override
     {
@@ -71,7 +71,5 @@ private:
     std::array<QPixmap, 2> m_pictures;
     qreal m_picturesDpr = 0;
     uint32_t m_background;
-    QTimer m_timer;
-    bool m_animated = false;
-    bool m_autoTick = true;
+    TickTimer m_timer;
 };

@@ -1,7 +1,5 @@
 #include "widgets/xicon.h"
 
-#include "widgets/picture_catalog.h"
-
 #include <QPainter>
 
 CXIcon::CXIcon(QWidget* parent) : QWidget(parent) {}
@@ -10,14 +8,8 @@ void CXIcon::SetIcons(Slot first, Slot second, Slot third)
 {
     const std::array<Slot, 3> given{first, second, third};
     m_index = 0;
-    for (size_t i = 0; i < given.size(); ++i) {
-        m_slots[i] = Loaded{};
-        if (given[i].id == 0)
-            continue;
-        m_slots[i].slot = given[i];
-        m_slots[i].pixmap = pictures::icon(given[i].id, QSize(given[i].width, given[i].height),
-                                           devicePixelRatioF());
-    }
+    for (size_t i = 0; i < given.size(); ++i)
+        m_slots[i].load(given[i].id, QSize(given[i].width, given[i].height), devicePixelRatioF());
     updateGeometry();
     update();
 }
@@ -34,28 +26,25 @@ int CXIcon::SetIconIndex(int index)
 
 int CXIcon::currentIconId() const
 {
-    return m_index < 3 ? m_slots[size_t(m_index)].slot.id : 0;
+    return m_index < 3 ? m_slots[size_t(m_index)].id() : 0;
 }
 
 QSize CXIcon::sizeHint() const
 {
     QSize s(16, 16);
-    for (const auto& l : m_slots)
-        if (l.slot.id != 0)
-            s = s.expandedTo(QSize(l.slot.width, l.slot.height));
+    for (const auto& slot : m_slots)
+        s = s.expandedTo(slot.size());
     return s;
 }
 
 void CXIcon::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (m_index >= 3 || m_slots[size_t(m_index)].pixmap.isNull()) {
+    const QPixmap* shown =
+        m_index < 3 ? &m_slots[size_t(m_index)].pixmap(devicePixelRatioF()) : nullptr;
+    if (!shown || shown->isNull()) {
         p.fillRect(rect(), Qt::black);
         return;
     }
-    Loaded& shown = m_slots[size_t(m_index)];
-    if (shown.pixmap.devicePixelRatio() != devicePixelRatioF())
-        shown.pixmap = pictures::icon(shown.slot.id, QSize(shown.slot.width, shown.slot.height),
-                                      devicePixelRatioF());
-    p.drawPixmap(0, 0, shown.pixmap);
+    p.drawPixmap(0, 0, *shown);
 }

@@ -4,7 +4,8 @@
 // empty slot paints the control black. Used for the pump and beacon
 // pictures, the clock and the link-activity picture.
 
-#include <QPixmap>
+#include "widgets/icon_picture.h"
+
 #include <QWidget>
 #include <array>
 
@@ -39,11 +40,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Loaded
-    {
-        Slot slot;
-        QPixmap pixmap;
-    };
-    std::array<Loaded, 3> m_slots;
+    std::array<IconPicture, 3> m_slots;
     int m_index = 0;
 };

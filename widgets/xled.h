@@ -7,10 +7,10 @@
 // Only the picture is painted, at (0, 0) in its own size: the parent's
 // background shows around and through it.
 
+#include "widgets/icon_picture.h"
 #include "widgets/led_blinker.h"
+#include "widgets/tick_timer.h"
 
-#include <QPixmap>
-#include <QTimer>
 #include <QWidget>
 
 class CXLed : public QWidget
@@ -27,8 +27,9 @@ public:
     explicit CXLed(QWidget* parent = nullptr);
 
     // Pictures by icon number (see picture_catalog.h) and size. With idA only,
-    // picture A is replaced and the state kept; with both ids both pictures
-    // are replaced and the state returns to 0. An id of 0 loads nothing.
+    // picture A is replaced, picture B dropped and the state kept; with both
+    // ids both pictures are replaced and the state returns to 0. An id of 0
+    // loads nothing.
     void SetIcons(int idA, int widthA, int heightA, int idB = 0, int widthB = 0, int heightB = 0);
     // Stores a new state and repaints; the same state again changes nothing.
     void SetState(int state);
@@ -36,10 +37,10 @@ public:
     // The picture on screen now.
     LedBlinker::Picture currentPicture() const { return m_blinker.picture(); }
 
-    // One 200 ms step of the lamp's timer. The timer calls it; tests call it
-    // directly after switching the timer off.
+    // One 200 ms step of the lamp's timer, which runs as long as the lamp
+    // exists. Tests switch the timer to manual and call tick() themselves.
     void tick();
-    void setAutoTick(bool on);
+    void setAutoTick(bool on) { m_timer.setAutomatic(on); }
 
     QSize sizeHint() const override;
 
@@ -47,17 +48,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Picture
-    {
-        int id = 0;
-        QSize size;
-        QPixmap pixmap;
-    };
-    void load(Picture& picture, int id, int width, int height);
-    void ensureResolution(Picture& picture);
-
-    Picture m_a;
-    Picture m_b;
+    IconPicture m_a;
+    IconPicture m_b;
     LedBlinker m_blinker;
-    QTimer m_timer;
+    TickTimer m_timer;
 };

@@ -4,6 +4,7 @@
 #include "widgets/colorref.h"
 #include "widgets/led_blinker.h"
 #include "widgets/strip_chart.h"
+#include "widgets/tick_timer.h"
 #include "widgets/water_tank_state.h"
 
 #include <QTest>
@@ -78,6 +79,8 @@ private slots:
     void chartTimeMarks_data();
     void chartTimeMarks();
     void chartStopLeavesItEmpty();
+
+    void tickTimerFiresOnlyWhenAutomatic();
 };
 
 void WidgetStateTest::lampTiming_data()
@@ -440,6 +443,24 @@ void WidgetStateTest::chartStopLeavesItEmpty()
     // Running again marks the new start at once.
     c.tick();
     QCOMPARE(c.pixel(46, 0), StripChart::kTimeMarkColour);
+}
+
+void WidgetStateTest::tickTimerFiresOnlyWhenAutomatic()
+{
+    int steps = 0;
+    TickTimer timer(1, [&] { ++steps; });
+    timer.setAutomatic(false);
+    timer.start();
+    QVERIFY(timer.isRunning());
+    QTest::qWait(20); // manual: nothing may fire however long we wait
+    QCOMPARE(steps, 0);
+    timer.setAutomatic(true);
+    QTRY_VERIFY(steps >= 3);
+    timer.stop();
+    QVERIFY(!timer.isRunning());
+    const int stopped = steps;
+    QTest::qWait(20);
+    QCOMPARE(steps, stopped);
 }
 
 QTEST_GUILESS_MAIN(WidgetStateTest)

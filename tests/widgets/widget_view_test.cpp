@@ -133,6 +133,7 @@ private slots:
     void ledShowsItsPictures_data();
     void ledShowsItsPictures();
     void ledSetIconsResetsOrKeepsTheState();
+    void ledBlinksByItself();
 
     void iconIndex();
 
@@ -240,6 +241,17 @@ void WidgetViewTest::ledSetIconsResetsOrKeepsTheState()
     led.SetIcons(pictures::kFaultOnEn, 128, 20, pictures::kFaultOffEn, 128, 20);
     QCOMPARE(led.state(), int(CXLed::Off));
     QCOMPARE(led.sizeHint(), QSize(128, 20));
+}
+
+void WidgetViewTest::ledBlinksByItself()
+{
+    // The lamp's own timer, running from the start: a blinking lamp changes
+    // its picture without anybody calling tick().
+    CXLed led;
+    led.SetIcons(pictures::kLampOn, 20, 20, pictures::kLampOff, 20, 20);
+    led.SetState(CXLed::Blinking);
+    const LedBlinker::Picture first = led.currentPicture();
+    QTRY_VERIFY_WITH_TIMEOUT(led.currentPicture() != first, 10000);
 }
 
 void WidgetViewTest::iconIndex()
