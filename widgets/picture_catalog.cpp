@@ -204,25 +204,33 @@ void paintButton(QPainter& p, QSizeF size, const WordPicture& w)
     drawWord(p, face, QString::fromUtf16(w.word), pal.text, w.lit, !w.lit);
 }
 
-QPixmap renderSvg(const char* path, QSize size, qreal dpr)
+// A transparent picture of `size` logical pixels for a screen of `dpr`,
+// drawn by `draw`.
+template <typename Draw> QPixmap paintPicture(QSize size, qreal dpr, Draw draw)
 {
-    QSvgRenderer renderer{QString::fromLatin1(path)};
-    if (!renderer.isValid())
-        return {};
     QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     image.setDevicePixelRatio(dpr);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Keep the drawing's proportions, centred in the size asked for.
-    const QSizeF design = renderer.defaultSize();
-    QSizeF fit = design.scaled(QSizeF(size), Qt::KeepAspectRatio);
-    const QRectF target(
-        QPointF((size.width() - fit.width()) / 2, (size.height() - fit.height()) / 2), fit);
-    renderer.render(&p, target);
+    draw(p);
     p.end();
     return QPixmap::fromImage(image);
+}
+
+QPixmap renderSvg(const char* path, QSize size, qreal dpr)
+{
+    QSvgRenderer renderer{QString::fromLatin1(path)};
+    if (!renderer.isValid())
+        return {};
+    return paintPicture(size, dpr, [&](QPainter& p) {
+        // Keep the drawing's proportions, centred in the size asked for.
+        const QSizeF fit = QSizeF(renderer.defaultSize()).scaled(QSizeF(size), Qt::KeepAspectRatio);
+        const QPointF origin((size.width() - fit.width()) / 2, (size.height() - fit.height()) / 2);
+        renderer.render(&p, QRectF(origin, fit));
+    });
 }
 
 } // namespace
@@ -256,18 +264,12 @@ QPixmap icon(int id, QSize size, qreal dpr)
     const WordPicture* button = lamp ? nullptr : findWord(kButtons, id);
     if (!lamp && !button)
         return {};
-    QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    image.setDevicePixelRatio(dpr);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    if (lamp)
-        paintLamp(p, QSizeF(size), *lamp);
-    else
-        paintButton(p, QSizeF(size), *button);
-    p.end();
-    return QPixmap::fromImage(image);
+    return paintPicture(size, dpr, [&](QPainter& p) {
+        if (lamp)
+            paintLamp(p, QSizeF(size), *lamp);
+        else
+            paintButton(p, QSizeF(size), *button);
+    });
 }
 
 QPixmap bitmap(int id, qreal dpr)
