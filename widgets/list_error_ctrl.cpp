@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 
 #include <utility>
@@ -119,6 +120,11 @@ CListErrorCtrl::CListErrorCtrl(QWidget* parent)
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     header->setHighlightSections(false);
+    // Once the operator drags a column, the widths are theirs.
+    connect(header, &QHeaderView::sectionResized, this, [this] {
+        if (!m_applyingWidths)
+            m_widthsFollowSize = false;
+    });
     // paintEvent covers the whole viewport with the tiled picture: nothing
     // to fill first.
     viewport()->setAutoFillBackground(false);
@@ -149,6 +155,19 @@ void CListErrorCtrl::SetUpList(const CLanguage& language)
 {
     m_model->setHeadings({language.text(246), language.text(247), language.text(248),
                           language.text(249), language.text(250)});
+    m_widthsFollowSize = true;
+    applyColumnWidths();
+    m_tile = pictures::bitmap(pictures::kListBackground, devicePixelRatioF());
+    viewport()->update();
+}
+
+void CListErrorCtrl::applyColumnWidths()
+{
+    // The client width, known from the list's own size even before the
+    // list is shown and its viewport laid out.
+    const QScrollBar* bar = verticalScrollBar();
+    const int client =
+        contentsRect().width() - (bar->isVisibleTo(this) ? bar->sizeHint().width() : 0);
     // Room for an icon and a two-digit code, and for "hh:mm:ss", with the
     // cell margins of the style.
     const QFontMetrics fm(font());
@@ -157,11 +176,18 @@ void CListErrorCtrl::SetUpList(const CLanguage& language)
     const int minCode =
         iconSize().width() + fm.horizontalAdvance(QStringLiteral("00")) + margin + 4;
     const int minTime = fm.horizontalAdvance(QStringLiteral("00:00:00")) + margin;
-    const auto widths = columnWidths(viewport()->width(), minCode, minTime);
+    const auto widths = columnWidths(client, minCode, minTime);
+    m_applyingWidths = true;
     for (int c = 0; c < ColumnCount; ++c)
         setColumnWidth(c, widths[size_t(c)]);
-    m_tile = pictures::bitmap(pictures::kListBackground, devicePixelRatioF());
-    viewport()->update();
+    m_applyingWidths = false;
+}
+
+void CListErrorCtrl::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    if (m_widthsFollowSize)
+        applyColumnWidths();
 }
 
 void CListErrorCtrl::setRows(const QList<AlarmRow>& rows)

@@ -28,8 +28,9 @@ public:
     ~CListErrorCtrl() override;
 
     // Column headings from the string table (ids 246 to 250) and column
-    // widths from the width the list has now. Call once the list has its
-    // size.
+    // widths in percent of the list's width. Until the operator drags a
+    // column, the widths follow the list when it is resized (so a list set
+    // up before its window was laid out still gets them right).
     void SetUpList(const CLanguage& language);
     // The rows to show, top first.
     void setRows(const QList<AlarmRow>& rows);
@@ -43,9 +44,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void applyColumnWidths();
+
     AlarmRowTableModel* m_model;
     QPixmap m_tile;
+    bool m_widthsFollowSize = false; // set up, and no column dragged yet
+    bool m_applyingWidths = false;
 };

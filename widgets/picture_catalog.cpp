@@ -140,12 +140,13 @@ Palette buttonPalette(Scheme scheme, bool enabled)
     }
 }
 
+// `scale`: letter height in parts of the face height.
 void drawWord(QPainter& p, const QRectF& face, const QString& word, const QColor& colour,
-              bool shadow, bool engraved)
+              qreal scale, bool shadow, bool engraved)
 {
     const QSize box(int(face.width()) - 4, int(face.height()));
     QFont font = widget_painting::letteringFont(
-        word, box, std::max(7, int(std::lround(face.height() * 0.68))));
+        word, box, std::max(7, int(std::lround(face.height() * scale))));
     p.setFont(font);
     if (shadow) {
         p.setPen(QColor(0, 0, 0, 110));
@@ -182,7 +183,7 @@ void paintLamp(QPainter& p, QSizeF size, const WordPicture& w)
         QRectF(face.left() + 1, face.top() + 0.5, face.width() - 2, face.height() / 2), radius - 1,
         radius - 1);
     const bool whiteText = pal.text.lightness() > 200;
-    drawWord(p, face, QString::fromUtf16(w.word), pal.text, w.lit && whiteText, false);
+    drawWord(p, face, QString::fromUtf16(w.word), pal.text, 0.68, w.lit && whiteText, false);
 }
 
 void paintButton(QPainter& p, QSizeF size, const WordPicture& w)
@@ -201,7 +202,8 @@ void paintButton(QPainter& p, QSizeF size, const WordPicture& w)
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(outer.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
     const QRectF face = outer.adjusted(3, 1, -3, -1);
-    drawWord(p, face, QString::fromUtf16(w.word), pal.text, w.lit, !w.lit);
+    // Smaller than on the lamps: the words of all buttons keep one size.
+    drawWord(p, face, QString::fromUtf16(w.word), pal.text, 0.6, w.lit, !w.lit);
 }
 
 // A transparent picture of `size` logical pixels for a screen of `dpr`,

@@ -240,6 +240,119 @@ void alarms(const QString& folder, const CLanguage& lang)
     delete list;
 }
 
+// The widgets together, roughly as the main window places them, to judge
+// proportions and style side by side.
+void panelSheet(const QString& folder, const CLanguage& lang)
+{
+    QWidget* w = panel(QSize(480, 600));
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    w->setPalette(pal);
+    auto group = [&](unsigned id, QRect r) {
+        auto* g = new QGroupBox(lang.text(id), w);
+        g->setGeometry(r);
+        return g;
+    };
+    auto caption = [&](QWidget* parent, unsigned id, QRect r) {
+        auto* l = new QLabel(lang.text(id), parent);
+        l->setGeometry(r);
+        return l;
+    };
+    auto value = [&](QWidget* parent, const QString& text, unsigned unitId, QRect r) {
+        auto* l = new CXLabel(text, parent);
+        l->SetUnitText(unitId ? lang.text(unitId) : QString());
+        l->SetFontWeight(700);
+        l->SetPointSize(9);
+        l->SetTextColor(kValue);
+        l->SetBackgroundColor(kBackground);
+        l->setGeometry(r);
+        return l;
+    };
+    auto lamp = [&](QWidget* parent, pictures::Lamp kind, QSize size, int state, QPoint at) {
+        auto* led = new CXLed(parent);
+        led->setAutoTick(false);
+        const auto pics = pictures::lampPictures(kind, lang.language());
+        led->SetIcons(pics.on, size.width(), size.height(), pics.off, size.width(), size.height());
+        led->SetState(state);
+        led->setGeometry(QRect(at, size));
+    };
+    auto button = [&](QWidget* parent, pictures::Button kind, QSize size, bool enabled, QPoint at) {
+        auto* b = new CIconButton(parent);
+        const auto pics = pictures::buttonPictures(kind, lang.language());
+        b->SetIcons(pics.normal, size.width(), size.height(), pics.disabled, size.width(),
+                    size.height());
+        b->SetBackgroundColor(kBackground);
+        b->setGeometry(QRect(at, size + QSize(4, 4)));
+        b->setEnabled(enabled);
+    };
+    auto picture = [&](QWidget* parent, CXIcon::Slot s, QPoint at) {
+        auto* icon = new CXIcon(parent);
+        icon->SetIcons(s);
+        icon->setGeometry(QRect(at, QSize(s.width, s.height)));
+    };
+
+    QGroupBox* sensors = group(32, {8, 6, 222, 250});
+    tank(sensors, lang, 1, 50, 80, {1, 2, 5, 3}, 85, {501, 12, 3, 420})->move(11, 22);
+
+    QGroupBox* relay1 = group(33, {238, 6, 234, 92});
+    lamp(relay1, pictures::Lamp::Plain, {20, 20}, 1, {12, 24});
+    picture(relay1, {pictures::kPump, 40, 40}, {12, 46});
+    button(relay1, pictures::Button::Auto, {64, 26}, false, {70, 24});
+    button(relay1, pictures::Button::Off, {64, 26}, true, {150, 24});
+
+    QGroupBox* relay2 = group(34, {238, 102, 234, 62});
+    lamp(relay2, pictures::Lamp::Plain, {20, 20}, 0, {12, 26});
+    picture(relay2, {pictures::kBeacon, 32, 32}, {40, 20});
+
+    QGroupBox* inputs = group(36, {238, 168, 234, 88});
+    lamp(inputs, pictures::Lamp::Plain, {20, 20}, 1, {12, 24});
+    caption(inputs, 37, {40, 26, 190, 16});
+    lamp(inputs, pictures::Lamp::Plain, {20, 20}, 0, {12, 54});
+    caption(inputs, 38, {40, 56, 190, 16});
+
+    caption(w, 39, {10, 262, 300, 16});
+    value(w, QStringLiteral("15"), 23, {310, 262, 80, 18});
+
+    lamp(w, pictures::Lamp::Fault, {128, 20}, 1, {10, 286});
+    lamp(w, pictures::Lamp::AutoRestart, {48, 20}, 1, {146, 286});
+    lamp(w, pictures::Lamp::Hysteresis, {48, 20}, 0, {202, 286});
+
+    auto* list = new CListErrorCtrl(w);
+    list->setGeometry(10, 312, 460, 120);
+    list->show();
+    list->SetUpList(lang);
+    QList<AlarmRow> rows;
+    for (int i = 0; i < 3; ++i) {
+        AlarmRow r;
+        r.code = i * 5;
+        r.active = i == 0;
+        r.codeText = QString::number(r.code);
+        r.name = lang.text(251 + unsigned(r.code)).section(QLatin1Char('|'), 0, 0);
+        r.time = QStringLiteral("12:0%1:15").arg(i);
+        rows.append(r);
+    }
+    list->setRows(rows);
+    button(w, pictures::Button::ResetError, {128, 26}, true, {8, 436});
+
+    QGroupBox* link = group(40, {8, 470, 464, 122});
+    caption(link, 45, {12, 30, 90, 16});
+    picture(link, {pictures::kActivityExchanging, 60, 40}, {100, 22});
+    caption(link, 46, {180, 24, 110, 16});
+    value(link, lang.text(64), 0, {290, 24, 160, 18});
+    caption(link, 47, {180, 46, 110, 16});
+    value(link, QStringLiteral("19200"), 26, {262, 46, 92, 18});
+    value(link, QStringLiteral("96.50"), 27, {356, 46, 104, 18});
+    caption(link, 48, {180, 68, 140, 16});
+    value(link, QStringLiteral("00 : 12 : 07"), 0, {320, 68, 130, 18});
+    picture(link, {pictures::kClock, 24, 24}, {12, 86});
+    auto* now = value(link, QStringLiteral("12 : 00 : 00\r\n12.12.2026"), 0, {40, 82, 110, 34});
+    now->SetPointSize(8);
+    now->SetTextColor(0);
+
+    save(w, folder, QStringLiteral("panel_%1").arg(lang.language()));
+    delete w;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -254,6 +367,7 @@ int main(int argc, char** argv)
         tanks(folder, lang);
         lamps(folder, lang);
         alarms(folder, lang);
+        panelSheet(folder, lang);
     }
     pictureSheet(folder);
     meters(folder);

@@ -16,6 +16,7 @@
 #include "widgets/xprogress_ctrl.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -164,6 +165,7 @@ private slots:
     void alarmColumnWidths_data();
     void alarmColumnWidths();
     void alarmListSetUp();
+    void alarmWidthsFollowTheListUntilDragged();
     void alarmIconOnActiveRows();
     void alarmListRepaintsWholeOnScroll();
 };
@@ -661,6 +663,29 @@ void WidgetViewTest::alarmListSetUp()
                  lang.text(246 + unsigned(c)));
     QCOMPARE(list.selectionBehavior(), QAbstractItemView::SelectRows);
     QVERIFY(list.showGrid());
+}
+
+void WidgetViewTest::alarmWidthsFollowTheListUntilDragged()
+{
+    CLanguage lang;
+    CListErrorCtrl list;
+    // Set up while hidden and before the window gives it its final size.
+    list.resize(600, 100);
+    list.SetUpList(lang);
+    const int client = list.width() - 2 * list.frameWidth();
+    QCOMPARE(list.columnWidth(CListErrorCtrl::NameColumn), client * 70 / 100);
+    list.resize(700, 150);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCOMPARE(list.columnWidth(CListErrorCtrl::NameColumn), list.viewport()->width() * 70 / 100);
+    QCOMPARE(list.columnWidth(CListErrorCtrl::TimeColumn), list.viewport()->width() * 14 / 100);
+    // The operator widens the hidden value column: from now on the widths
+    // are the operator's.
+    list.horizontalHeader()->resizeSection(CListErrorCtrl::ValueColumn, 80);
+    list.resize(500, 150);
+    QCOMPARE(list.columnWidth(CListErrorCtrl::ValueColumn), 80);
+    QCOMPARE(list.columnWidth(CListErrorCtrl::NameColumn),
+             (700 - 2 * list.frameWidth()) * 70 / 100);
 }
 
 void WidgetViewTest::alarmIconOnActiveRows()
