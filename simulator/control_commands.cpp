@@ -93,7 +93,7 @@ const char* controlCommandHelp()
            "  level PERCENT           tank level (the tank the top sensors watch)\n"
            "  source PERCENT          source well level (filling mode)\n"
            "  inflow FACTOR           scale the inflow/consumption, 0..10 (1 = normal)\n"
-           "  advance MS              move device time on by MS at once\n"
+           "  advance MS              move device time on by MS (up to a day) at once\n"
            "  restart                 as command 88: silent for the restart time\n"
            "  status                  one line: time, levels, pumps, alarms, faults\n"
            "  help                    this list\n"
@@ -123,8 +123,8 @@ ControlResult runControlCommand(SimulatedDevice& device, const std::string& line
             return error("register must be a number from 0 to 65535");
         return device.locked([&](DeviceModel& m, FaultSettings&) {
             uint16_t v = 0;
-            const uint8_t e = cmd == "get" ? m.readHolding(int(reg), 1, &v)
-                                           : m.readInput(int(reg), 1, &v);
+            const uint8_t e =
+                cmd == "get" ? m.readHolding(int(reg), 1, &v) : m.readInput(int(reg), 1, &v);
             if (e != 0)
                 return error("register " + w[1] + " is not in the map");
             return ok(std::to_string(v));
@@ -224,8 +224,8 @@ ControlResult runControlCommand(SimulatedDevice& device, const std::string& line
         });
     }
     if (cmd == "advance" && args == 1) {
-        if (!parseInt(w[1], 0, 30L * 24 * 3600 * 1000, &value))
-            return error("advance takes milliseconds from 0 to 30 days");
+        if (!parseInt(w[1], 0, 24L * 3600 * 1000, &value))
+            return error("advance takes milliseconds from 0 to 86400000 (a day)");
         return device.locked([&](DeviceModel& m, FaultSettings&) {
             m.advance(value);
             return ok();
@@ -246,9 +246,8 @@ ControlResult runControlCommand(SimulatedDevice& device, const std::string& line
                             "ms level=" + fixed(s.tankLevel()) +
                             " source=" + fixed(s.sourceLevel()) +
                             " pump1=" + (s.pumpRunning(0) ? "on" : "off") +
-                            " pump2=" + (s.pumpRunning(1) ? "on" : "off") +
-                            " alarms=" + alarms + " answering=" +
-                            (m.answering() && !f.silent ? "yes" : "no") +
+                            " pump2=" + (s.pumpRunning(1) ? "on" : "off") + " alarms=" + alarms +
+                            " answering=" + (m.answering() && !f.silent ? "yes" : "no") +
                             " address=" + std::to_string(m.comm().address);
             return ok(r);
         });

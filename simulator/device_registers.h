@@ -21,9 +21,9 @@ constexpr int kRegSensorDr = 100;
 constexpr int kRegSensorBl = 101;
 constexpr int kRegSensorTl = 102;
 constexpr int kRegSensorAl = 103;
-constexpr int kRegInputs = 104;        // bit 0 input 1, bit 1 input 2; clear = active
-constexpr int kRegDryRunDelay = 105;   // minutes; 900 and above = not applicable
-constexpr int kRegCurrentL1 = 106;     // 0.1 A
+constexpr int kRegInputs = 104;      // bit 0 input 1, bit 1 input 2; clear = active
+constexpr int kRegDryRunDelay = 105; // minutes; 900 and above = not applicable
+constexpr int kRegCurrentL1 = 106;   // 0.1 A
 constexpr int kRegCurrentAvg = 109;
 constexpr int kRegVoltageL1 = 110;     // V
 constexpr int kRegInsulation = 113;    // kOhm

@@ -10,15 +10,24 @@ namespace {
 int baudOf(speed_t s)
 {
     switch (s) {
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    default: return 0;
+    case B1200:
+        return 1200;
+    case B2400:
+        return 2400;
+    case B4800:
+        return 4800;
+    case B9600:
+        return 9600;
+    case B19200:
+        return 19200;
+    case B38400:
+        return 38400;
+    case B57600:
+        return 57600;
+    case B115200:
+        return 115200;
+    default:
+        return 0;
     }
 }
 
@@ -32,10 +41,18 @@ std::optional<ObservedLine> observeLine(int fd)
     ObservedLine l;
     l.baud = baudOf(cfgetospeed(&t));
     switch (t.c_cflag & CSIZE) {
-    case CS5: l.dataBits = 5; break;
-    case CS6: l.dataBits = 6; break;
-    case CS7: l.dataBits = 7; break;
-    default: l.dataBits = 8; break;
+    case CS5:
+        l.dataBits = 5;
+        break;
+    case CS6:
+        l.dataBits = 6;
+        break;
+    case CS7:
+        l.dataBits = 7;
+        break;
+    default:
+        l.dataBits = 8;
+        break;
     }
     l.parity = (t.c_cflag & PARENB) != 0;
     l.oddParity = (t.c_cflag & PARODD) != 0;
@@ -79,8 +96,8 @@ bool lineMatches(const ObservedLine& line, const CommSettings& device, const Ter
 
 std::string describeLine(const CommSettings& c)
 {
-    return std::to_string(c.baud) + " " + std::to_string(c.dataBits) +
-           (c.evenParity ? "E" : "N") + std::to_string(c.stopBits);
+    return std::to_string(c.baud) + " " + std::to_string(c.dataBits) + (c.evenParity ? "E" : "N") +
+           std::to_string(c.stopBits);
 }
 
 } // namespace hlc20

@@ -61,7 +61,9 @@ int main(int argc, char** argv)
         return 1;
     }
     g_server = &server;
-    struct sigaction sa{};
+    struct sigaction sa
+    {
+    };
     sa.sa_handler = onSignal;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);

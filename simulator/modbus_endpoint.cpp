@@ -25,11 +25,11 @@ using Mapping = std::unique_ptr<modbus_mapping_t, MappingDeleter>;
 void logRequest(const ModbusRequest& r, const ModbusAnswer& a, int slave)
 {
     if (a.exception != 0)
-        std::fprintf(stderr, "hlc20-sim: slave %d fn %u reg %u count %u -> exception %u\n",
-                     slave, r.function, r.first, r.count, a.exception);
+        std::fprintf(stderr, "hlc20-sim: slave %d fn %u reg %u count %u -> exception %u\n", slave,
+                     r.function, r.first, r.count, a.exception);
     else
-        std::fprintf(stderr, "hlc20-sim: slave %d fn %u reg %u count %u -> ok\n", slave,
-                     r.function, r.first, r.count);
+        std::fprintf(stderr, "hlc20-sim: slave %d fn %u reg %u count %u -> ok\n", slave, r.function,
+                     r.first, r.count);
 }
 
 } // namespace

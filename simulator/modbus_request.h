@@ -18,15 +18,15 @@ constexpr uint8_t kFnWriteMultiple = 0x10;
 struct ModbusRequest
 {
     uint8_t function = 0;
-    uint16_t first = 0;   // first register
-    uint16_t count = 0;   // registers read or written
-    bool wellFormed = true; // false: a known function with inconsistent fields
+    uint16_t first = 0;           // first register
+    uint16_t count = 0;           // registers read or written
+    bool wellFormed = true;       // false: a known function with inconsistent fields
     std::vector<uint16_t> values; // values written
 };
 
 struct ModbusAnswer
 {
-    uint8_t exception = 0; // 0: a normal answer
+    uint8_t exception = 0;        // 0: a normal answer
     std::vector<uint16_t> values; // registers read
 };
 

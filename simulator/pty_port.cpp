@@ -73,7 +73,9 @@ bool PtyPort::open(int baud, int stopBits, std::string* error)
 
 bool PtyPort::placeLink(const std::string& path, std::string* error)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (lstat(path.c_str(), &st) == 0) {
         if (!S_ISLNK(st.st_mode)) {
             *error = "cannot place the link: " + path + " exists and is not a symlink";

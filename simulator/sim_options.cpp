@@ -109,8 +109,7 @@ std::string simHelpText()
     return t;
 }
 
-std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
-                                          std::string* error)
+std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, std::string* error)
 {
     SimOptions o;
     std::optional<int> dataBits;
@@ -138,12 +137,12 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
             return true;
         };
         const bool flag = name == "-h" || name == "--help" || name == "--factory" ||
-                          name == "--silent" || name == "--bad-checksum" ||
-                          name == "--no-stdin" || name == "--verbose";
+                          name == "--silent" || name == "--bad-checksum" || name == "--no-stdin" ||
+                          name == "--verbose";
         static const char* const kValued[] = {
-            "--tcp",    "--bind",  "--pty",        "--link",       "--address",
-            "--firmware", "--baud", "--stop-bits", "--parity",     "--data-bits",
-            "--param",  "--seed",  "--time-scale", "--restart-ms", "--delay-ms",
+            "--tcp",       "--bind",  "--pty",           "--link",       "--address",
+            "--firmware",  "--baud",  "--stop-bits",     "--parity",     "--data-bits",
+            "--param",     "--seed",  "--time-scale",    "--restart-ms", "--delay-ms",
             "--exception", "--alarm", "--control-socket"};
         bool valued = false;
         for (const char* v : kValued)
@@ -209,8 +208,7 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
         } else if (name == "--param") {
             if (!parsePair(value, kParamFirst, kParamLast, -32768, 32767, &n, &m))
                 return fail("--param: '" + value + "' is not REG=VALUE with REG " +
-                            range(kParamFirst, kParamLast) + " and VALUE " +
-                            range(-32768, 32767));
+                            range(kParamFirst, kParamLast) + " and VALUE " + range(-32768, 32767));
             o.device.parameters.emplace_back(int(n), int(m));
         } else if (name == "--seed") {
             unsigned long long s = 0;

@@ -32,8 +32,7 @@ struct SimOptions
 
 // Parses the arguments after the program name. Returns nullopt and sets
 // `error` to a message naming the offending option when they are wrong.
-std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
-                                          std::string* error);
+std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, std::string* error);
 
 std::string simHelpText();
 

@@ -188,7 +188,9 @@ bool SimServer::openControlSocket(std::string* error)
         return false;
     }
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (lstat(path.c_str(), &st) == 0) {
         if (!S_ISSOCK(st.st_mode)) {
             *error = "--control-socket: " + path + " exists and is not a socket";
@@ -279,8 +281,8 @@ void SimServer::acceptControl()
 
 void SimServer::closeLink(uint64_t id)
 {
-    const auto it = std::find_if(m_links.begin(), m_links.end(),
-                                 [id](const auto& l) { return l->id == id; });
+    const auto it =
+        std::find_if(m_links.begin(), m_links.end(), [id](const auto& l) { return l->id == id; });
     if (it == m_links.end())
         return;
     if (!(*it)->serial)
@@ -346,9 +348,9 @@ void SimServer::answerAscii(Link& link, const std::vector<uint8_t>& frame)
         return;
     const ModbusAnswer answer = m_device.answer(*request);
     if (m_setup.verbose)
-        std::fprintf(stderr, "hlc20-sim: ASCII fn %u reg %u count %u -> %s%u\n",
-                     request->function, request->first, request->count,
-                     answer.exception ? "exception " : "ok ", answer.exception);
+        std::fprintf(stderr, "hlc20-sim: ASCII fn %u reg %u count %u -> %s%u\n", request->function,
+                     request->first, request->count, answer.exception ? "exception " : "ok ",
+                     answer.exception);
     if (address == 0)
         return; // broadcast: carried out, not answered
     std::vector<uint8_t> bytes{uint8_t(address)};

@@ -92,8 +92,8 @@ ModbusAnswer SimulatedDevice::answer(const ModbusRequest& r)
     if (read) {
         a.values.resize(r.count);
         a.exception = r.function == kFnReadHolding
-                           ? m_model.readHolding(r.first, r.count, a.values.data())
-                           : m_model.readInput(r.first, r.count, a.values.data());
+                          ? m_model.readHolding(r.first, r.count, a.values.data())
+                          : m_model.readInput(r.first, r.count, a.values.data());
         if (a.exception != 0)
             a.values.clear();
         return a;

@@ -29,9 +29,9 @@ public:
 // Faults that make the device misbehave on the line.
 struct FaultSettings
 {
-    bool silent = false;      // hears nothing, as with the cable pulled
-    bool badChecksum = false; // every answer leaves with a wrong CRC or LRC
-    int delayMs = 0;          // every answer leaves this much later (real time)
+    bool silent = false;               // hears nothing, as with the cable pulled
+    bool badChecksum = false;          // every answer leaves with a wrong CRC or LRC
+    int delayMs = 0;                   // every answer leaves this much later (real time)
     std::map<int, uint8_t> exceptions; // register -> exception code for any request touching it
 };
 

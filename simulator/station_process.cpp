@@ -110,8 +110,8 @@ void StationProcess::readSensors(const StationSettings& s)
         if (s.pressureSensors)
             m_resistance[i] = submerged ? 0 : kPressureDryKOhm;
         else
-            m_resistance[i] = submerged ? m_wetResistance[i]
-                                        : uint16_t(kDryBaseKOhm + 3 * m_wetResistance[i]);
+            m_resistance[i] =
+                submerged ? m_wetResistance[i] : uint16_t(kDryBaseKOhm + 3 * m_wetResistance[i]);
         // The controller calls a sensor wet when its resistance falls below
         // the configured sensitivity, so a too-low setting never sees water.
         m_wet[i] = m_resistance[i] < s.sensitivityKOhm;
@@ -154,8 +154,8 @@ void StationProcess::evaluateAlarms(const StationSettings& s)
     const std::array<int, 2> uses = {s.input1Use, s.input2Use};
     for (size_t i = 0; i < 2; ++i) {
         // 1: running allowed while the contact is closed; 2: while it is open.
-        const bool blocked = (uses[i] == 1 && !m_inputActive[i]) ||
-                             (uses[i] == 2 && m_inputActive[i]);
+        const bool blocked =
+            (uses[i] == 1 && !m_inputActive[i]) || (uses[i] == 2 && m_inputActive[i]);
         if (blocked)
             a |= 1u << (kAlarmInput1 + int(i));
     }
@@ -231,8 +231,7 @@ void StationProcess::controlPumps(const StationSettings& s)
     if (s.secondRelay != 0) {
         // The other pump helps when one alone has not managed within tio
         // minutes, or at once when a drained tank reaches the alarm level.
-        const bool assist =
-            m_leadRunMs >= int64_t(s.secondPumpMin) * 60000 || (s.mode == 1 && al);
+        const bool assist = m_leadRunMs >= int64_t(s.secondPumpMin) * 60000 || (s.mode == 1 && al);
         if (assist)
             on = {true, true};
     }
@@ -250,8 +249,8 @@ void StationProcess::measureMotor(const StationSettings& s)
     }
     const bool roll = (m_steps % kStepsPerRoll) == 1;
     if (roll)
-        m_insulationDrift = std::clamp(m_insulationDrift + m_random.real(-40.0, 40.0), -1500.0,
-                                       1500.0);
+        m_insulationDrift =
+            std::clamp(m_insulationDrift + m_random.real(-40.0, 40.0), -1500.0, 1500.0);
     m_insulation = uint16_t(18500 + int(m_insulationDrift));
 
     const bool running = m_pumpOn[0];
@@ -288,7 +287,7 @@ uint16_t StationProcess::relaySetting(int index)
     // Time at double overload s, voltage imbalance 0.1 %, voltage 0.1 %,
     // minimum current %, rated current A, percent of rated current, on time
     // 0.1 s, off time s.
-    static constexpr std::array<uint16_t, 8> kSettings = {10, 50, 100, 20, kRatedCurrentA,
+    static constexpr std::array<uint16_t, 8> kSettings = {10,  50, 100, 20, kRatedCurrentA,
                                                           115, 50, 10};
     return kSettings[size_t(index)];
 }

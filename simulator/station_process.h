@@ -23,19 +23,19 @@ namespace hlc20 {
 // The parameters the process reads, taken from registers 150..178.
 struct StationSettings
 {
-    int mode = 1;               // odE
-    bool relayAttached = false; // M9C != 0
-    int secondRelay = 0;        // FrE
-    int autoRestartMin = 1;     // tAP
-    int secondPumpMin = 30;     // tio
-    bool alarmSensorOn = true;  // dAL
-    bool dryRunSensorOn = true; // dSh
+    int mode = 1;                 // odE
+    bool relayAttached = false;   // M9C != 0
+    int secondRelay = 0;          // FrE
+    int autoRestartMin = 1;       // tAP
+    int secondPumpMin = 30;       // tio
+    bool alarmSensorOn = true;    // dAL
+    bool dryRunSensorOn = true;   // dSh
     bool pressureSensors = false; // tdU
-    int sensitivityKOhm = 30;   // SCd
-    int responseDelayS = 1;     // tdr
-    int input1Use = 0;          // di1
-    int input2Use = 0;          // di2
-    int ratedVoltageIndex = 0;  // M9n
+    int sensitivityKOhm = 30;     // SCd
+    int responseDelayS = 1;       // tdr
+    int input1Use = 0;            // di1
+    int input2Use = 0;            // di2
+    int ratedVoltageIndex = 0;    // M9n
 };
 
 enum Sensor : int { kSensorDr = 0, kSensorBl = 1, kSensorTl = 2, kSensorAl = 3 };
@@ -137,9 +137,9 @@ private:
     bool m_heatLatched = false;
     bool m_hysteresis = false;
 
-    bool m_demand = false;     // the level asks for pumping
-    int m_leadPump = 0;        // which pump starts a cycle (alternating mode)
-    int64_t m_leadRunMs = 0;   // how long the current cycle has run
+    bool m_demand = false;   // the level asks for pumping
+    int m_leadPump = 0;      // which pump starts a cycle (alternating mode)
+    int64_t m_leadRunMs = 0; // how long the current cycle has run
     std::array<bool, 2> m_pumpOn{false, false};
     std::array<int64_t, 2> m_runMs{0, 0};
 
