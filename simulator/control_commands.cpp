@@ -2,9 +2,8 @@
 
 #include "device_registers.h"
 #include "simulated_device.h"
+#include "text_numbers.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <vector>
@@ -20,27 +19,6 @@ std::vector<std::string> words(const std::string& line)
     for (std::string w; in >> w;)
         out.push_back(w);
     return out;
-}
-
-bool parseInt(const std::string& s, long lo, long hi, long* out)
-{
-    long v = 0;
-    const char* end = s.data() + s.size();
-    const auto [p, ec] = std::from_chars(s.data(), end, v);
-    if (ec != std::errc() || p != end || v < lo || v > hi)
-        return false;
-    *out = v;
-    return true;
-}
-
-bool parseReal(const std::string& s, double lo, double hi, double* out)
-{
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v) || v < lo || v > hi)
-        return false;
-    *out = v;
-    return true;
 }
 
 // on/off and the synonyms people type.
@@ -86,7 +64,7 @@ const char* controlCommandHelp()
            "  silent on|off           stop hearing requests (cable pulled) / hear again\n"
            "  bad-checksum on|off     answers leave with a wrong CRC/LRC (TCP: a\n"
            "                          wrong transaction id)\n"
-           "  delay MS                answers leave MS milliseconds late (0 = at once)\n"
+           "  delay MS                answers leave MS real milliseconds late (0 = at once)\n"
            "  exception REG CODE|off  any request touching REG gets exception CODE\n"
            "  exception clear         no forced exceptions\n"
            "  input 1|2 active|inactive  external control input (contact closed/open)\n"
@@ -95,7 +73,8 @@ const char* controlCommandHelp()
            "  inflow FACTOR           scale the inflow/consumption, 0..10 (1 = normal)\n"
            "  advance MS              move device time on by MS (up to a day) at once\n"
            "  restart                 as command 88: silent for the restart time\n"
-           "  status                  one line: time, levels, pumps, alarms, faults\n"
+           "  status                  one line: device time, levels, pumps, alarms, whether\n"
+           "                          it answers, its address\n"
            "  help                    this list\n"
            "  quit                    end the simulator\n";
 }
@@ -119,7 +98,7 @@ ControlResult runControlCommand(SimulatedDevice& device, const std::string& line
         return r;
     }
     if ((cmd == "get" || cmd == "get-input") && args == 1) {
-        if (!parseInt(w[1], 0, 65535, &reg))
+        if (!parseInteger(w[1], 0, 65535, &reg))
             return error("register must be a number from 0 to 65535");
         return device.locked([&](DeviceModel& m, FaultSettings&) {
             uint16_t v = 0;
@@ -131,9 +110,9 @@ ControlResult runControlCommand(SimulatedDevice& device, const std::string& line
         });
     }
     if ((cmd == "set" || cmd == "set-input") && args == 2) {
-        if (!parseInt(w[1], 0, 65535, &reg))
+        if (!parseInteger(w[1], 0, 65535, &reg))
             return error("register must be a number from 0 to 65535");
-        if (!parseInt(w[2], -32768, 65535, &value))
+        if (!parseInteger(w[2], -32768, 65535, &value))
             return error("value must be a number from -32768 to 65535");
         return device.locked([&](DeviceModel& m, FaultSettings&) {
             const bool done = cmd == "set" ? m.pin(int(reg), uint16_t(value))
@@ -147,7 +126,7 @@ ControlResult runControlCommand(SimulatedDevice& device, const std::string& line
                 m.unpinAll();
                 return ok();
             });
-        if (!parseInt(w[1], 0, 65535, &reg))
+        if (!parseInteger(w[1], 0, 65535, &reg))
             return error("register must be a number from 0 to 65535 or all");
         return device.locked([&](DeviceModel& m, FaultSettings&) {
             m.unpin(int(reg));
@@ -156,7 +135,7 @@ ControlResult runControlCommand(SimulatedDevice& device, const std::string& line
     }
     if (cmd == "alarm" && args == 2) {
         const int on = parseSwitch(w[2]);
-        if (!parseInt(w[1], 0, kAlarmCount - 1, &value) || on < 0)
+        if (!parseInteger(w[1], 0, kAlarmCount - 1, &value) || on < 0)
             return error("usage: alarm BIT on|off, BIT from 0 to 31");
         return device.locked([&](DeviceModel& m, FaultSettings&) {
             m.forceAlarm(int(value), on == 1);
@@ -173,7 +152,7 @@ ControlResult runControlCommand(SimulatedDevice& device, const std::string& line
         });
     }
     if (cmd == "delay" && args == 1) {
-        if (!parseInt(w[1], 0, 600000, &value))
+        if (!parseInteger(w[1], 0, 600000, &value))
             return error("delay must be a number of milliseconds from 0 to 600000");
         return device.locked([&](DeviceModel&, FaultSettings& f) {
             f.delayMs = int(value);
@@ -187,9 +166,9 @@ ControlResult runControlCommand(SimulatedDevice& device, const std::string& line
         });
     }
     if (cmd == "exception" && args == 2) {
-        if (!parseInt(w[1], 0, 65535, &reg))
+        if (!parseInteger(w[1], 0, 65535, &reg))
             return error("register must be a number from 0 to 65535");
-        if (w[2] != "off" && !parseInt(w[2], 1, 255, &value))
+        if (w[2] != "off" && !parseInteger(w[2], 1, 255, &value))
             return error("exception code must be a number from 1 to 255 or off");
         return device.locked([&](DeviceModel&, FaultSettings& f) {
             if (w[2] == "off")
@@ -201,7 +180,7 @@ ControlResult runControlCommand(SimulatedDevice& device, const std::string& line
     }
     if (cmd == "input" && args == 2) {
         const int on = parseSwitch(w[2]);
-        if (!parseInt(w[1], 1, 2, &value) || on < 0)
+        if (!parseInteger(w[1], 1, 2, &value) || on < 0)
             return error("usage: input 1|2 active|inactive");
         return device.locked([&](DeviceModel& m, FaultSettings&) {
             m.station().setInputActive(int(value) - 1, on == 1);
@@ -224,7 +203,7 @@ ControlResult runControlCommand(SimulatedDevice& device, const std::string& line
         });
     }
     if (cmd == "advance" && args == 1) {
-        if (!parseInt(w[1], 0, 24L * 3600 * 1000, &value))
+        if (!parseInteger(w[1], 0, 24L * 3600 * 1000, &value))
             return error("advance takes milliseconds from 0 to 86400000 (a day)");
         return device.locked([&](DeviceModel& m, FaultSettings&) {
             m.advance(value);

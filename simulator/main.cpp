@@ -36,6 +36,11 @@ int main(int argc, char** argv)
         return 0;
     }
     std::signal(SIGPIPE, SIG_IGN);
+    // Started in the background of a shell, reading the terminal would stop
+    // the simulator; ignored, the read fails and the control channel on
+    // standard input simply closes.
+    std::signal(SIGTTIN, SIG_IGN);
+    std::signal(SIGTTOU, SIG_IGN);
 
     SteadySimClock clock;
     SimulatedDevice device(options->device, clock, options->timeScale);

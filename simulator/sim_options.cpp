@@ -3,32 +3,21 @@
 #include "control_commands.h"
 #include "device_registers.h"
 #include "parameter_table.h"
+#include "text_numbers.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
 
 namespace hlc20 {
 
 namespace {
 
-bool parseLong(const std::string& s, long lo, long hi, long* out)
-{
-    long v = 0;
-    const char* end = s.data() + s.size();
-    const auto [p, ec] = std::from_chars(s.data(), end, v);
-    if (ec != std::errc() || p != end || v < lo || v > hi)
-        return false;
-    *out = v;
-    return true;
-}
-
 // "A=B" with both parts numbers in their ranges.
 bool parsePair(const std::string& s, long lo1, long hi1, long lo2, long hi2, long* a, long* b)
 {
     const size_t eq = s.find('=');
-    return eq != std::string::npos && parseLong(s.substr(0, eq), lo1, hi1, a) &&
-           parseLong(s.substr(eq + 1), lo2, hi2, b);
+    return eq != std::string::npos && parseInteger(s.substr(0, eq), lo1, hi1, a) &&
+           parseInteger(s.substr(eq + 1), lo2, hi2, b);
 }
 
 std::string range(long lo, long hi)
@@ -59,7 +48,7 @@ std::string simHelpText()
         "\n"
         "Device:\n"
         "  --address N             slave address, 1..247 (default 1); only it is answered\n"
-        "  --firmware N            firmware version in registers 1, 0..65535 (default 3)\n"
+        "  --firmware N            firmware version (register 1), 0..65535 (default 3)\n"
         "  --baud 9600|19200       line speed of the device (default 9600)\n"
         "  --stop-bits 1|2         stop bits (default 2)\n"
         "  --parity none|even      parity (default none)\n"
@@ -68,8 +57,10 @@ std::string simHelpText()
         "                          set the same speed and stop bits (and data bits and\n"
         "                          parity where the terminal keeps them; Linux ptys do\n"
         "                          not). A different framing is never answered.\n"
-        "  --factory               start with factory settings (manual mode, no relay,\n"
-        "                          empty event log) instead of the demonstration station\n"
+        "  --factory               start with factory settings instead of the\n"
+        "                          demonstration station: manual mode (nothing pumps, so\n"
+        "                          the tank fills up to its alarm level), pressure\n"
+        "                          sensors, no relay, empty event log\n"
         "  --param REG=VALUE       set parameter REG (150..178) at start, no range check\n"
         "\n"
         "Process model:\n"
@@ -83,7 +74,7 @@ std::string simHelpText()
         "Faults at start (all can be changed while running):\n"
         "  --silent                hear nothing until 'silent off'\n"
         "  --bad-checksum          answer with a wrong CRC/LRC\n"
-        "  --delay-ms MS           answer MS milliseconds late\n"
+        "  --delay-ms MS           answer MS milliseconds (real time) late\n"
         "  --exception REG=CODE    answer exception CODE to any request touching REG\n"
         "  --alarm BIT             raise alarm BIT (0..31)\n"
         "\n"
@@ -104,6 +95,9 @@ std::string simHelpText()
          "(1 pump off, 2 automatic, 88 restart); 240..242 status and alarms. Input\n"
          "registers 0 = 17, 1 = firmware. Anything else answers exception 2; a write\n"
          "out of range exception 3, to a read-only register exception 2.\n"
+         "Status 240: bit 0 fault, 1 pump relay 1, 2 second relay, 3 auto-restart\n"
+         "pending, 6 hysteresis; bits 8..15 two per sensor (DR, BL, TL, AL): 3 wet,\n"
+         "0 dry, 1 getting wet, 2 drying (the response delay tdr not yet over).\n"
          "\n"
          "Example: hlc20-sim --pty rtu --link /tmp/hlc20 --time-scale 10\n";
     return t;
@@ -162,7 +156,7 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
         if (name == "-h" || name == "--help") {
             o.help = true;
         } else if (name == "--tcp") {
-            if (!parseLong(value, 0, 65535, &n))
+            if (!parseInteger(value, 0, 65535, &n))
                 return fail("--tcp: '" + value + "' is not a port (" + range(0, 65535) + ")");
             o.tcp = true;
             o.tcpPort = int(n);
@@ -180,11 +174,11 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
                 return fail("--link needs a path");
             o.linkPath = value;
         } else if (name == "--address") {
-            if (!parseLong(value, 1, 247, &n))
+            if (!parseInteger(value, 1, 247, &n))
                 return fail("--address: '" + value + "' is not " + range(1, 247));
             o.device.comm.address = int(n);
         } else if (name == "--firmware") {
-            if (!parseLong(value, 0, 65535, &n))
+            if (!parseInteger(value, 0, 65535, &n))
                 return fail("--firmware: '" + value + "' is not " + range(0, 65535));
             o.device.firmware = int(n);
         } else if (name == "--baud") {
@@ -217,15 +211,13 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
                 return fail("--seed: '" + value + "' is not a non-negative number");
             o.device.seed = s;
         } else if (name == "--time-scale") {
-            char* end = nullptr;
-            const double x = std::strtod(value.c_str(), &end);
-            if (value.empty() || end != value.c_str() + value.size() || !std::isfinite(x) ||
-                x <= 0 || x > 10000)
+            double x = 0;
+            if (!parseReal(value, 0, 10000, &x) || x <= 0)
                 return fail("--time-scale: '" + value +
                             "' is not a number above 0 and at most 10000");
             o.timeScale = x;
         } else if (name == "--restart-ms") {
-            if (!parseLong(value, 0, 600000, &n))
+            if (!parseInteger(value, 0, 600000, &n))
                 return fail("--restart-ms: '" + value + "' is not " + range(0, 600000));
             o.device.restartMs = int(n);
         } else if (name == "--silent") {
@@ -233,7 +225,7 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
         } else if (name == "--bad-checksum") {
             o.faults.badChecksum = true;
         } else if (name == "--delay-ms") {
-            if (!parseLong(value, 0, 600000, &n))
+            if (!parseInteger(value, 0, 600000, &n))
                 return fail("--delay-ms: '" + value + "' is not " + range(0, 600000));
             o.faults.delayMs = int(n);
         } else if (name == "--exception") {
@@ -242,7 +234,7 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
                             "' is not REG=CODE with REG 0..65535 and CODE 1..255");
             o.faults.exceptions[int(n)] = uint8_t(m);
         } else if (name == "--alarm") {
-            if (!parseLong(value, 0, kAlarmCount - 1, &n))
+            if (!parseInteger(value, 0, kAlarmCount - 1, &n))
                 return fail("--alarm: '" + value + "' is not " + range(0, kAlarmCount - 1));
             o.alarms.push_back(int(n));
         } else if (name == "--control-socket") {
