@@ -100,4 +100,11 @@ std::string describeLine(const CommSettings& c)
            std::to_string(c.stopBits);
 }
 
+std::string describeLine(const ObservedLine& l)
+{
+    const char* parity = !l.parity ? "N" : (l.oddParity ? "O" : "E");
+    return std::to_string(l.baud) + " " + std::to_string(l.dataBits) + parity +
+           std::to_string(l.stopBits);
+}
+
 } // namespace hlc20

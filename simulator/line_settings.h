@@ -35,5 +35,6 @@ TerminalKeeps probeTerminal(int fd);
 bool lineMatches(const ObservedLine& line, const CommSettings& device, const TerminalKeeps& keeps);
 // "9600 8N2"
 std::string describeLine(const CommSettings& c);
+std::string describeLine(const ObservedLine& l);
 
 } // namespace hlc20

@@ -308,10 +308,15 @@ void SimServer::onLineBytes(Link& link)
         // On a real line a master with other settings sends noise the device
         // cannot read; here it is simply not heard.
         const auto line = observeLine(m_pty->slaveFd());
-        if (!line || !lineMatches(*line, m_device.comm(), m_terminalKeeps)) {
-            if (m_setup.verbose && !link.mismatchReported)
-                std::fprintf(stderr, "hlc20-sim: line settings of the master do not match; "
-                                     "not answering\n");
+        const CommSettings comm = m_device.comm();
+        if (!line || !lineMatches(*line, comm, m_terminalKeeps)) {
+            // Said once per episode: the likeliest reason for a master's time-out.
+            if (!link.mismatchReported)
+                std::fprintf(stderr,
+                             "hlc20-sim: the master's line is %s, the device's %s: not "
+                             "answering\n",
+                             line ? describeLine(*line).c_str() : "unknown",
+                             describeLine(comm).c_str());
             link.mismatchReported = true;
             if (link.ascii)
                 link.ascii->reset();

@@ -121,13 +121,15 @@ int exceptionErrno(int code)
     return MODBUS_ENOBASE + code;
 }
 
-// Waits for `done` up to `limit`, trying again at once after each failure.
+// Waits for `done` up to `limit`, trying again shortly after each failure.
 template <class F> bool eventually(std::chrono::milliseconds limit, F done)
 {
     const auto deadline = SteadyClock::now() + limit;
-    while (SteadyClock::now() < deadline)
+    while (SteadyClock::now() < deadline) {
         if (done())
             return true;
+        std::this_thread::sleep_for(10ms);
+    }
     return false;
 }
 
@@ -151,8 +153,8 @@ TEST(SimWire, MbpollReadsTheIdentificationOverTcpAndRtu)
         const std::string out =
             transport == SimProcess::Transport::Tcp
                 ? mbpoll("-m tcp -p " + std::to_string(sim.tcpPort()) +
-                         " -a 1 -r 1 -c 2 -1 127.0.0.1")
-                : mbpoll("-m rtu -b 9600 -s 2 -P none -a 1 -r 1 -c 2 -1 " + sim.ptyPath());
+                         " -o 5 -a 1 -r 1 -c 2 -1 127.0.0.1")
+                : mbpoll("-m rtu -b 9600 -s 2 -P none -o 5 -a 1 -r 1 -c 2 -1 " + sim.ptyPath());
         EXPECT_EQ(mbpollValues(out), (std::vector<int>{16, 3})) << out;
         EXPECT_EQ(sim.stop(), 0) << "a clean quit";
     }
@@ -420,7 +422,7 @@ TEST(SimWire, SymlinkAndControlSocketComeAndGo)
         close(fd);
 
         const std::string out =
-            mbpoll("-m rtu -b 9600 -s 2 -P none -a 1 -r 1 -c 2 -1 " + link.string());
+            mbpoll("-m rtu -b 9600 -s 2 -P none -o 5 -a 1 -r 1 -c 2 -1 " + link.string());
         EXPECT_EQ(mbpollValues(out), (std::vector<int>{16, 3})) << out;
         EXPECT_EQ(sim.stop(), 0);
     }
