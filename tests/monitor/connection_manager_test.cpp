@@ -11,6 +11,17 @@ namespace {
 class Connection : public MonitorFixture
 {
 protected:
+    // The last call that is not a request: the poll thread may still have a
+    // read queued when the link is closed, and the library fails it.
+    std::string lastControlCall()
+    {
+        const std::vector<std::string> calls = link.calls();
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+            if (it->rfind("read", 0) != 0 && it->rfind("write", 0) != 0)
+                return *it;
+        return {};
+    }
+
     // The calls up to and including the identification's first request.
     std::vector<std::string> callsUntilIdentify()
     {
@@ -86,7 +97,7 @@ TEST_F(Connection, SerialConnectAndDisconnect)
 
     const ConnectResult second = core().OnConnect();
     EXPECT_FALSE(second.connected);
-    EXPECT_EQ(link.calls().back(), "comClose");
+    EXPECT_EQ(lastControlCall(), "comClose");
     expectDisconnectedLook();
     EXPECT_EQ(live.snapshot(), LiveValues::Sample{});
 }
@@ -102,7 +113,7 @@ TEST_F(Connection, TcpConnectFormatsTheAddress)
     EXPECT_EQ(display().speedUnit, "");
 
     core().OnConnect();
-    EXPECT_EQ(link.calls().back(), "tcpClose");
+    EXPECT_EQ(lastControlCall(), "tcpClose");
 }
 
 TEST_F(Connection, TcpInOtherLetterCaseIsASerialPort)
