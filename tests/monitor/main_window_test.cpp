@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <system_error>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -65,6 +67,7 @@ private slots:
     void pumpCommandsAskFirst_data();
     void pumpCommandsAskFirst();
     void silentDeviceGetsThreeWritesThenError();
+    void pollThreadThatCannotStartClosesTheWindow();
     void closeWhileConnected_data();
     void closeWhileConnected();
     void enterAndEscapeAreIgnored();
@@ -405,6 +408,26 @@ void MainWindowTest::silentDeviceGetsThreeWritesThenError()
     QCOMPARE(error.text, f.language.text(70));
     QCOMPARE(error.caption, f.language.text(2));
     QCOMPARE(error.icon, PromptIcon::Error);
+}
+
+void MainWindowTest::pollThreadThatCannotStartClosesTheWindow()
+{
+    WindowFixture f;
+    loadStation(f.link, false);
+    MainWindowOptions options;
+    options.poll.launcher = [](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    CCPL_HL20Dlg& w = f.build(std::move(options));
+    w.show();
+    QTest::mouseClick(f.control<QPushButton>(1034), Qt::LeftButton);
+
+    // The operator is told (id 80) and the program closes without asking
+    // whether to leave the connection.
+    QCOMPARE(f.prompter.count(), size_t(1));
+    QCOMPARE(lastQuestion(f.prompter).text, f.language.text(80));
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.recorder().recorderRunning.load(), 0);
 }
 
 // ---------------------------------------------------------------------------
