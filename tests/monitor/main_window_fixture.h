@@ -11,6 +11,7 @@
 #include "app/settings_record.h"
 #include "monitor/main_window.h"
 #include "monitor/monitor_core.h"
+#include "monitor_test_setup.h"
 #include "support/fake_link.h"
 #include "support/scripted_prompter.h"
 
@@ -108,16 +109,7 @@ class WindowFixture
 public:
     WindowFixture()
     {
-        LoadDefaultSettings(settings);
-        settings_record::setPortName(settings, QStringLiteral("COM3"));
-        settings.nAttempts = 3;
-        settings.nTimeout = 500;
-        settings.nUpdateRate = 2;
-        language.setLanguage(1);
-        const auto alarms = device_catalogue::alarmEntries();
-        const auto measures = device_catalogue::measureEntries();
-        catalogues.m_arrError.assign(alarms.begin(), alarms.end());
-        catalogues.m_arrMeasure.assign(measures.begin(), measures.end());
+        setUpMonitorTest(settings, language, catalogues);
         QDir(dir.path()).mkpath(QStringLiteral("hlc_db"));
     }
 
