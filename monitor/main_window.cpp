@@ -422,7 +422,8 @@ void CCPL_HL20Dlg::showEvent(QShowEvent* event)
 
 void CCPL_HL20Dlg::OnConnect()
 {
-    if (m_closing)
+    // No connection is made once the window is closing.
+    if (m_closing || m_stopped)
         return;
     const ConnectResult result = m_core->OnConnect();
     render();
@@ -482,6 +483,8 @@ bool CCPL_HL20Dlg::OnClose()
 {
     if (m_closing)
         return false;
+    if (m_stopped)
+        return true;
     if (m_linkValues.pollRunning.load() == 1) {
         PromptRequest question;
         question.caption = m_services.language.text(1);
@@ -492,6 +495,14 @@ bool CCPL_HL20Dlg::OnClose()
         if (m_services.prompter.ask(question) != PromptAnswer::Yes)
             return false;
     }
+    stopThreads();
+    return true;
+}
+
+void CCPL_HL20Dlg::stopThreads()
+{
+    if (m_stopped || m_closing)
+        return;
     m_closing = true;
     // The poll thread has left before anything it writes to goes away.
     m_core->shutdown();
@@ -504,7 +515,15 @@ bool CCPL_HL20Dlg::OnClose()
     });
     m_linkValues.pollRunning.store(0);
     m_closing = false;
-    return true;
+    m_stopped = true;
+}
+
+void CCPL_HL20Dlg::done(int result)
+{
+    // However the dialog ends (its close routine, or accept() and reject()
+    // called by code), no thread of it outlives it.
+    stopThreads();
+    QDialog::done(result);
 }
 
 // ---------------------------------------------------------------------------
@@ -526,13 +545,12 @@ void CCPL_HL20Dlg::keyPressEvent(QKeyEvent* event)
 
 void CCPL_HL20Dlg::closeEvent(QCloseEvent* event)
 {
-    if (!m_closed && !OnClose()) {
+    if (!OnClose()) {
         event->ignore();
         return;
     }
-    m_closed = true;
     event->accept();
-    QDialog::done(QDialog::Accepted);
+    done(QDialog::Accepted);
 }
 
 void CCPL_HL20Dlg::contextMenuEvent(QContextMenuEvent* event)
@@ -571,18 +589,24 @@ void CCPL_HL20Dlg::showState(const DisplayState& d, const DisplayState* before)
 
     // Water tank: starting or stopping the animation resets levels and
     // markers, so they are set afterwards.
-    if (!before || before->tankAnimation != d.tankAnimation) {
+    const bool restarted = !before || before->tankAnimation != d.tankAnimation;
+    if (restarted) {
         if (d.tankAnimation)
             m_tank->StartAnimation();
         else
             m_tank->StopAnimation();
     }
-    m_tank->SetMode(d.singleTank ? 0 : 1);
+    if (restarted || before->singleTank != d.singleTank)
+        m_tank->SetMode(d.singleTank ? 0 : 1);
     for (int i = 0; i < int(d.markers.size()); ++i) {
-        m_tank->SetMarkerText(i, d.markers[size_t(i)].text);
-        m_tank->SetMarkerState(i, d.markers[size_t(i)].state);
+        const TankMarker& marker = d.markers[size_t(i)];
+        if (restarted || before->markers[size_t(i)] != marker) {
+            m_tank->SetMarkerText(i, marker.text);
+            m_tank->SetMarkerState(i, marker.state);
+        }
     }
-    m_tank->SetLevels(d.tankLevel1, d.tankLevel2);
+    if (restarted || before->tankLevel1 != d.tankLevel1 || before->tankLevel2 != d.tankLevel2)
+        m_tank->SetLevels(d.tankLevel1, d.tankLevel2);
 
     // Values.
     setValue(m_dryRunDelay, d.dryRunDelay);

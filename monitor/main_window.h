@@ -114,6 +114,9 @@ public:
     // Pulls the newest display state from the core and shows it.
     void render();
 
+    // Ends the dialog after stopping the poll thread and the recorder.
+    void done(int result) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -127,6 +130,7 @@ private:
     void applyTopMost();
     void setWidthDu(int du);
     bool startRecorder();
+    void stopThreads();
     void showState(const DisplayState& d, const DisplayState* before);
 
     MainWindowServices m_services;
@@ -146,8 +150,8 @@ private:
     std::optional<DisplayState> m_shown;
     int m_widthDu = 0;
     bool m_autoConnectPending = false;
-    bool m_closing = false;
-    bool m_closed = false;
+    bool m_closing = false; // the threads are being stopped
+    bool m_stopped = false; // ... and have stopped
     uint32_t m_newestAlarmRow = 0;
     bool m_anyAlarmRow = false;
 

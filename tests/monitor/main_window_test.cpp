@@ -70,6 +70,7 @@ private slots:
     void pollThreadThatCannotStartClosesTheWindow();
     void closeWhileConnected_data();
     void closeWhileConnected();
+    void endingTheDialogByCodeStopsItsThreads();
     void enterAndEscapeAreIgnored();
     void recorderRunsFromOpeningToClosing();
     void recorderThatCannotStart_data();
@@ -470,6 +471,21 @@ void MainWindowTest::closeWhileConnected()
         const size_t reads = f.link.readCount();
         QTRY_VERIFY_WITH_TIMEOUT(f.link.readCount() > reads + 5, kWait);
     }
+}
+
+void MainWindowTest::endingTheDialogByCodeStopsItsThreads()
+{
+    WindowFixture f;
+    loadStation(f.link, false);
+    CCPL_HL20Dlg& w = f.build();
+    w.show();
+    connectAndSettle(f, w);
+    w.accept();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(f.prompter.count(), size_t(0));
+    QVERIFY(!w.core().poll().hasThread());
+    QCOMPARE(w.recorder().recorderRunning.load(), 0);
+    QVERIFY(!w.isTimerRunning());
 }
 
 void MainWindowTest::enterAndEscapeAreIgnored()
