@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -174,11 +175,17 @@ TEST(Dispatch, CloseFromAnotherThreadNeverWaitsForRequests)
     EXPECT_EQ(master.debugClose(), 0); // returns while the exchange is still held
     EXPECT_EQ(master.read(kReadHoldingRegisters, 1, 0, 1, nullptr, 0), HL20_IO_ERROR);
 
+    auto ready = [&] {
+        return std::count_if(requests.begin(), requests.end(),
+                             [](auto& r) { return r.wait_for(0s) == std::future_status::ready; });
+    };
+    ASSERT_TRUE(eventually([&] { return ready() == 6; }))
+        << "every waiting request fails once the link is closed";
     int failed = 0;
     for (auto& r : requests)
-        if (r.wait_for(kLimit) == std::future_status::ready && r.get() == HL20_IO_ERROR)
+        if (r.wait_for(0s) == std::future_status::ready && r.get() == HL20_IO_ERROR)
             ++failed;
-    EXPECT_EQ(failed, 6) << "every waiting request fails once the link is closed";
+    EXPECT_EQ(failed, 6);
     EXPECT_FALSE(link.expired()) << "the request on the bus still uses the link state";
 
     transport->letGo(1);

@@ -12,6 +12,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace {
+// libmodbus waits one response time-out before it answers a request with
+// a bad count; keep that short.
+void shortenPauses(modbus_t* ctx)
+{
+    modbus_set_response_timeout(ctx, 0, 1000);
+}
+} // namespace
+
 LibmodbusServer::LibmodbusServer()
 {
     m_mapping =
@@ -32,6 +41,7 @@ std::unique_ptr<LibmodbusServer> LibmodbusServer::rtu(int ptyMaster, int slave)
     server->m_ctx = modbus_new_rtu("/dev/null", 19200, 'N', 8, 1);
     if (!server->m_ctx)
         throw std::runtime_error("modbus_new_rtu failed");
+    shortenPauses(server->m_ctx);
     modbus_set_slave(server->m_ctx, slave);
     modbus_set_socket(server->m_ctx, ptyMaster);
     server->m_thread = std::thread(&LibmodbusServer::serveRtu, server.get(), ptyMaster);
@@ -44,6 +54,7 @@ std::unique_ptr<LibmodbusServer> LibmodbusServer::tcp()
     server->m_ctx = modbus_new_tcp("127.0.0.1", 0);
     if (!server->m_ctx)
         throw std::runtime_error("modbus_new_tcp failed");
+    shortenPauses(server->m_ctx);
     server->m_listenFd = modbus_tcp_listen(server->m_ctx, 1);
     sockaddr_in bound{};
     socklen_t size = sizeof bound;

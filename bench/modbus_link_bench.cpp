@@ -1,0 +1,166 @@
+// "Read 4 holding registers from 100" against one libmodbus server, with
+// HL20DLL and with libmodbus's own client in the same run, over loopback
+// TCP and over a pseudo-terminal pair: requests per second, median and p99
+// latency, and our figures as a ratio of libmodbus's.
+//
+//   modbus_link_bench [requests per round, default 20000] [rounds, default 5]
+
+#include "hl20dll.h"
+#include "libmodbus_server.h"
+#include "peer_registers.h"
+#include "pty_pair.h"
+
+#include <modbus/modbus.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Figures
+{
+    std::vector<double> latenciesUs;
+    double seconds = 0;
+    size_t failures = 0;
+
+    double requestsPerSecond() const { return latenciesUs.size() / seconds; }
+    double percentile(double p) const
+    {
+        std::vector<double> sorted = latenciesUs;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t i = std::min(sorted.size() - 1, static_cast<size_t>(p * sorted.size()));
+        return sorted[i];
+    }
+};
+
+// One request: true when it delivered the expected registers.
+using Request = std::function<bool()>;
+
+void run(const Request& request, int count, Figures& into)
+{
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        const auto t0 = Clock::now();
+        const bool ok = request();
+        const auto t1 = Clock::now();
+        into.latenciesUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        into.failures += ok ? 0 : 1;
+    }
+    into.seconds += std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+const std::vector<uint8_t> kExpected = registerBytes(3, 100, 4);
+
+bool ourRead()
+{
+    uint8_t buffer[9];
+    return MODBUS_Read03(1, 100, 4, buffer, sizeof buffer) == 8 &&
+           std::equal(kExpected.begin(), kExpected.end(), buffer);
+}
+
+bool libmodbusRead(modbus_t* ctx)
+{
+    uint16_t regs[4];
+    if (modbus_read_registers(ctx, 100, 4, regs) != 4)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (regs[i] != holdingValue(100 + i))
+            return false;
+    return true;
+}
+
+void report(const char* link, const Figures& ours, const Figures& theirs)
+{
+    auto row = [](const char* who, const Figures& f) {
+        std::printf("  %-10s %10.0f req/s   median %8.1f us   p99 %8.1f us   failures %zu\n", who,
+                    f.requestsPerSecond(), f.percentile(0.5), f.percentile(0.99), f.failures);
+    };
+    std::printf("%s\n", link);
+    row("HL20DLL", ours);
+    row("libmodbus", theirs);
+    std::printf("  ratio      %10.2fx req/s   median %8.2fx      p99 %8.2fx   (HL20DLL / "
+                "libmodbus; above 1 is faster)\n\n",
+                ours.requestsPerSecond() / theirs.requestsPerSecond(),
+                theirs.percentile(0.5) / ours.percentile(0.5),
+                theirs.percentile(0.99) / ours.percentile(0.99));
+}
+
+// Rounds alternate between the two clients so that both see the same
+// machine load.
+void benchTcp(int count, int rounds)
+{
+    auto server = LibmodbusServer::tcp();
+    Figures ours, theirs;
+    DLL_SetIOTimeout(1000);
+    for (int r = 0; r < rounds; ++r) {
+        if (TCP_Open(L"127.0.0.1", static_cast<uint32_t>(server->port())) != 0) {
+            std::fprintf(stderr, "TCP_Open failed\n");
+            std::exit(1);
+        }
+        Figures warmUp; // not counted
+        run(ourRead, count / 20, warmUp);
+        run(ourRead, count, ours);
+        TCP_Close();
+
+        modbus_t* ctx = modbus_new_tcp("127.0.0.1", server->port());
+        if (!ctx || modbus_connect(ctx) != 0) {
+            std::fprintf(stderr, "libmodbus could not connect\n");
+            std::exit(1);
+        }
+        run([ctx] { return libmodbusRead(ctx); }, count / 20, warmUp);
+        run([ctx] { return libmodbusRead(ctx); }, count, theirs);
+        modbus_close(ctx);
+        modbus_free(ctx);
+    }
+    report("Modbus/TCP, loopback", ours, theirs);
+}
+
+void benchPty(int count, int rounds)
+{
+    PtyPair pty;
+    auto server = LibmodbusServer::rtu(pty.master());
+    Figures ours, theirs;
+    DLL_SetIOTimeout(1000);
+    DLL_SetIOProtocol(0);
+    for (int r = 0; r < rounds; ++r) {
+        if (COM_Open(pty.slavePathWide().c_str()) != 0 || COM_Setup(1, 1, 0, 0) != 0) {
+            std::fprintf(stderr, "COM_Open failed\n");
+            std::exit(1);
+        }
+        Figures warmUp;
+        run(ourRead, count / 20, warmUp);
+        run(ourRead, count, ours);
+        COM_Close();
+
+        modbus_t* ctx = modbus_new_rtu(pty.slavePath().c_str(), 19200, 'N', 8, 1);
+        if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
+            std::fprintf(stderr, "libmodbus could not open %s\n", pty.slavePath().c_str());
+            std::exit(1);
+        }
+        run([ctx] { return libmodbusRead(ctx); }, count / 20, warmUp);
+        run([ctx] { return libmodbusRead(ctx); }, count, theirs);
+        modbus_close(ctx);
+        modbus_free(ctx);
+    }
+    report("RTU over a pseudo-terminal pair", ours, theirs);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int count = argc > 1 ? std::atoi(argv[1]) : 20000;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    std::printf("read 4 holding registers from 100, %d rounds of %d requests per client\n\n",
+                rounds, count);
+    benchTcp(count, rounds);
+    benchPty(count, rounds);
+    return 0;
+}
