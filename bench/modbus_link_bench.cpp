@@ -3,7 +3,7 @@
 // TCP and over a pseudo-terminal pair: requests per second, median and p99
 // latency, and our figures as a ratio of libmodbus's.
 //
-//   modbus_link_bench [requests per round, default 20000] [rounds, default 5]
+//   modbus_link_bench [requests per client, default 20000] [blocks, default 100]
 
 #include "hl20dll.h"
 #include "libmodbus_server.h"
@@ -92,75 +92,71 @@ void report(const char* link, const Figures& ours, const Figures& theirs)
                 theirs.percentile(0.99) / ours.percentile(0.99));
 }
 
-// Rounds alternate between the two clients so that both see the same
-// machine load.
-void benchTcp(int count, int rounds)
+// Each client has a server of its own, so both stay connected and short
+// blocks of requests alternate between them: a change in machine load hits
+// both alike.
+void compare(const char* link, int count, int blocks, modbus_t* ctx)
 {
-    auto server = LibmodbusServer::tcp();
-    Figures ours, theirs;
-    DLL_SetIOTimeout(1000);
-    for (int r = 0; r < rounds; ++r) {
-        if (TCP_Open(L"127.0.0.1", static_cast<uint32_t>(server->port())) != 0) {
-            std::fprintf(stderr, "TCP_Open failed\n");
-            std::exit(1);
-        }
-        Figures warmUp; // not counted
-        run(ourRead, count / 20, warmUp);
-        run(ourRead, count, ours);
-        TCP_Close();
-
-        modbus_t* ctx = modbus_new_tcp("127.0.0.1", server->port());
-        if (!ctx || modbus_connect(ctx) != 0) {
-            std::fprintf(stderr, "libmodbus could not connect\n");
-            std::exit(1);
-        }
-        run([ctx] { return libmodbusRead(ctx); }, count / 20, warmUp);
-        run([ctx] { return libmodbusRead(ctx); }, count, theirs);
-        modbus_close(ctx);
-        modbus_free(ctx);
+    Figures ours, theirs, warmUp;
+    run(ourRead, count / 20, warmUp);
+    run([ctx] { return libmodbusRead(ctx); }, count / 20, warmUp);
+    for (int b = 0; b < blocks; ++b) {
+        run(ourRead, count / blocks, ours);
+        run([ctx] { return libmodbusRead(ctx); }, count / blocks, theirs);
     }
-    report("Modbus/TCP, loopback", ours, theirs);
+    report(link, ours, theirs);
 }
 
-void benchPty(int count, int rounds)
+[[noreturn]] void fail(const char* what)
 {
-    PtyPair pty;
-    auto server = LibmodbusServer::rtu(pty.master());
-    Figures ours, theirs;
+    std::fprintf(stderr, "%s\n", what);
+    std::exit(1);
+}
+
+void benchTcp(int count, int blocks)
+{
+    auto ourServer = LibmodbusServer::tcp();
+    auto theirServer = LibmodbusServer::tcp();
+    DLL_SetIOTimeout(1000);
+    if (TCP_Open(L"127.0.0.1", static_cast<uint32_t>(ourServer->port())) != 0)
+        fail("TCP_Open failed");
+    modbus_t* ctx = modbus_new_tcp("127.0.0.1", theirServer->port());
+    if (!ctx || modbus_connect(ctx) != 0)
+        fail("libmodbus could not connect");
+    compare("Modbus/TCP, loopback", count, blocks, ctx);
+    modbus_close(ctx);
+    modbus_free(ctx);
+    TCP_Close();
+}
+
+void benchPty(int count, int blocks)
+{
+    PtyPair ourPty, theirPty;
+    auto ourServer = LibmodbusServer::rtu(ourPty.master());
+    auto theirServer = LibmodbusServer::rtu(theirPty.master());
     DLL_SetIOTimeout(1000);
     DLL_SetIOProtocol(0);
-    for (int r = 0; r < rounds; ++r) {
-        if (COM_Open(pty.slavePathWide().c_str()) != 0 || COM_Setup(1, 1, 0, 0) != 0) {
-            std::fprintf(stderr, "COM_Open failed\n");
-            std::exit(1);
-        }
-        Figures warmUp;
-        run(ourRead, count / 20, warmUp);
-        run(ourRead, count, ours);
-        COM_Close();
-
-        modbus_t* ctx = modbus_new_rtu(pty.slavePath().c_str(), 19200, 'N', 8, 1);
-        if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
-            std::fprintf(stderr, "libmodbus could not open %s\n", pty.slavePath().c_str());
-            std::exit(1);
-        }
-        run([ctx] { return libmodbusRead(ctx); }, count / 20, warmUp);
-        run([ctx] { return libmodbusRead(ctx); }, count, theirs);
-        modbus_close(ctx);
-        modbus_free(ctx);
-    }
-    report("RTU over a pseudo-terminal pair", ours, theirs);
+    if (COM_Open(ourPty.slavePathWide().c_str()) != 0 || COM_Setup(1, 1, 0, 0) != 0)
+        fail("COM_Open failed");
+    modbus_t* ctx = modbus_new_rtu(theirPty.slavePath().c_str(), 19200, 'N', 8, 1);
+    if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0)
+        fail("libmodbus could not open its pseudo-terminal");
+    compare("RTU over a pseudo-terminal pair", count, blocks, ctx);
+    modbus_close(ctx);
+    modbus_free(ctx);
+    COM_Close();
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int count = argc > 1 ? std::atoi(argv[1]) : 20000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    std::printf("read 4 holding registers from 100, %d rounds of %d requests per client\n\n",
-                rounds, count);
-    benchTcp(count, rounds);
-    benchPty(count, rounds);
+    const int count = std::max(100, argc > 1 ? std::atoi(argv[1]) : 20000);
+    const int blocks = std::clamp(argc > 2 ? std::atoi(argv[2]) : 100, 1, count);
+    std::printf("read 4 holding registers from 100: %d requests per client in %d alternating "
+                "blocks\n\n",
+                count, blocks);
+    benchTcp(count, blocks);
+    benchPty(count, blocks);
     return 0;
 }

@@ -16,6 +16,10 @@
 namespace hl20 {
 namespace {
 
+// How long the link must be free of requests before the receive worker
+// watches the socket again.
+constexpr auto kQuietPeriod = std::chrono::milliseconds(200);
+
 bool setOptions(int fd)
 {
     const int on = 1;
@@ -101,7 +105,7 @@ void TcpLink::interrupt()
     }
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
-    m_requestDone.notify_all();
+    m_interruption.notify_all();
 }
 
 void TcpLink::close()
@@ -139,8 +143,8 @@ int32_t TcpLink::exchange(const Request& request, uint32_t timeoutMs,
     {
         std::lock_guard lock(m_mutex);
         m_requestActive = false;
+        m_lastRequestEnd = std::chrono::steady_clock::now();
     }
-    m_requestDone.notify_all();
     return result;
 }
 
@@ -218,9 +222,14 @@ void TcpLink::receiveLoop()
 {
     std::unique_lock lock(m_mutex);
     while (!m_peerGone && !m_interrupted) {
-        if (m_requestActive) {
-            // The request reads the socket itself; wait until it is done.
-            m_requestDone.wait(lock, [this] { return !m_requestActive || m_interrupted; });
+        // While requests follow one another their threads read the socket
+        // themselves; the worker takes over once the link has been quiet for
+        // a while, so that it costs no wake-ups under load.
+        const auto now = std::chrono::steady_clock::now();
+        if (m_requestActive || now < m_lastRequestEnd + kQuietPeriod) {
+            const auto until =
+                m_requestActive ? now + kQuietPeriod : m_lastRequestEnd + kQuietPeriod;
+            m_interruption.wait_until(lock, until, [this] { return m_interrupted.load(); });
             continue;
         }
         lock.unlock();

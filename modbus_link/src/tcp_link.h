@@ -5,7 +5,7 @@
 //
 // While a request is in progress its own thread reads the socket, so the
 // answer is judged the moment it arrives, without a hand-over from the
-// worker; the worker stands aside until the request ends.
+// worker; the worker stands aside while requests keep coming.
 
 #include "deadline.h"
 #include "frames.h"
@@ -65,10 +65,11 @@ private:
 
     // The receive buffer and the worker's state, shared with the worker.
     mutable std::mutex m_mutex;
-    std::condition_variable m_requestDone;
+    std::condition_variable m_interruption;
     uint8_t m_receive[kFrameBufferSize];
     size_t m_fill = 0;
     bool m_requestActive = false;
+    std::chrono::steady_clock::time_point m_lastRequestEnd{};
     bool m_peerGone = false;
     bool m_workerRunning = false;
 

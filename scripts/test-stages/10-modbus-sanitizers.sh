@@ -8,8 +8,9 @@ cd "$HLC_ROOT"
 sanitized_suite() {
     local dir=$1 sanitizers=$2
     echo "== modbus_link under -fsanitize=$sanitizers ($dir)"
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHLC_GUI=OFF \
-        -DHLC_SANITIZE="$sanitizers" > /dev/null
+    # -O1 with line tables: readable reports at half the build time of -O2 -g.
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_C_FLAGS="-O1 -g1" \
+        -DCMAKE_CXX_FLAGS="-O1 -g1" -DHLC_GUI=OFF -DHLC_SANITIZE="$sanitizers" > /dev/null
     cmake --build "$dir" -j "$(nproc)"
     (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -L modbus_link --timeout 600)
 }
