@@ -38,6 +38,15 @@ void putHex(uint8_t byte, uint8_t* out)
     out[1] = static_cast<uint8_t>(digits[byte & 0x0F]);
 }
 
+// A write is confirmed when the answer repeats the register and value that
+// the request carried (`echo`: four bytes, high byte first).
+Outcome writeEcho(const Request& request, const uint8_t* echo)
+{
+    uint8_t sent[6];
+    putPdu(request, sent);
+    return {std::memcmp(echo, sent + 2, 4) == 0 ? HL20_WRITE_CONFIRMED : HL20_WRITE_MISMATCH, 0};
+}
+
 // A read answer stores nothing unless the caller's buffer holds it.
 Outcome deliver(const Request& request, const uint8_t* data, uint32_t byteCount)
 {
@@ -160,13 +169,8 @@ Outcome RtuFramer::check(const Request& request) const
         return {HL20_CHECKSUM, 0};
     if (m_bytes[1] & kExceptionBit)
         return {HL20_DEVICE_EXCEPTION, m_bytes[2]};
-    if (request.isWrite()) {
-        uint8_t sent[6];
-        putPdu(request, sent);
-        return {std::memcmp(m_bytes + 2, sent + 2, 4) == 0 ? HL20_WRITE_CONFIRMED
-                                                           : HL20_WRITE_MISMATCH,
-                0};
-    }
+    if (request.isWrite())
+        return writeEcho(request, m_bytes + 2);
     // The serial framings want room for one byte more than the data.
     const uint8_t byteCount = m_bytes[2];
     if (byteCount >= request.bufferSize)
@@ -261,11 +265,8 @@ Outcome AsciiFramer::check(const Request& request) const
 
     if (function & kExceptionBit)
         return {HL20_DEVICE_EXCEPTION, bytes[2]};
-    if (request.isWrite()) {
-        const bool echoed = bigEndian16(bytes + 2) == (request.address & 0xFFFF) &&
-                            bigEndian16(bytes + 4) == (request.value & 0xFFFF);
-        return {echoed ? HL20_WRITE_CONFIRMED : HL20_WRITE_MISMATCH, 0};
-    }
+    if (request.isWrite())
+        return writeEcho(request, bytes + 2);
     const uint8_t dataCount = bytes[2];
     if (dataCount >= request.bufferSize)
         return {HL20_BUFFER_TOO_SMALL, 0};
@@ -308,15 +309,8 @@ Outcome checkTcpAnswer(const Request& request, const uint8_t* frame, size_t size
     // register table.
     if (function != request.function)
         return {HL20_MALFORMED, 0};
-    if (request.isWrite()) {
-        if (size < 12)
-            return {HL20_MALFORMED, 0};
-        uint8_t sent[6];
-        putPdu(request, sent);
-        return {std::memcmp(frame + 8, sent + 2, 4) == 0 ? HL20_WRITE_CONFIRMED
-                                                         : HL20_WRITE_MISMATCH,
-                0};
-    }
+    if (request.isWrite())
+        return size < 12 ? Outcome{HL20_MALFORMED, 0} : writeEcho(request, frame + 8);
     // A byte count beyond the frame would deliver bytes that are not part
     // of this answer.
     const uint8_t byteCount = frame[8];
