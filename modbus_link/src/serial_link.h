@@ -15,6 +15,8 @@ public:
     enum class Framing { Rtu, Ascii };
 
     SerialLink(std::shared_ptr<SerialPort> port, Framing framing);
+    SerialLink(const SerialLink&) = delete;
+    SerialLink& operator=(const SerialLink&) = delete;
 
     // Purge, one write, then collect until the answer is complete, proves
     // malformed, or the time-out passes; the wait ends as soon as input

@@ -65,9 +65,7 @@ TcpLink::Opened TcpLink::open(const wchar_t* address, uint32_t port,
         ::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0)
         return {-4, link};
     try {
-        std::lock_guard lock(link->m_mutex);
         link->m_worker = std::thread(&TcpLink::receiveLoop, link.get());
-        link->m_workerRunning = true;
     } catch (const std::system_error&) {
         return {-8, link};
     }
@@ -89,12 +87,6 @@ TcpLink::~TcpLink()
 void TcpLink::setBrokenHandler(std::function<void(TcpLink&)> handler)
 {
     m_onBroken = std::move(handler);
-}
-
-bool TcpLink::receiving() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_workerRunning;
 }
 
 void TcpLink::interrupt()
@@ -241,7 +233,6 @@ void TcpLink::receiveLoop()
         if (rc > 0 && fds[1].revents == 0 && !m_requestActive)
             receiveLocked();
     }
-    m_workerRunning = false;
 }
 
 } // namespace hl20

@@ -45,8 +45,6 @@ public:
     void close();
     // Called by an exchange whose send failed, before it closes the link.
     void setBrokenHandler(std::function<void(TcpLink&)> handler);
-    // False once the worker has ended (server gone, close or interrupt).
-    bool receiving() const;
 
 private:
     TcpLink(int fd, int wakeFd, std::atomic<uint16_t>& transactions);
@@ -71,7 +69,6 @@ private:
     bool m_requestActive = false;
     std::chrono::steady_clock::time_point m_lastRequestEnd{};
     bool m_peerGone = false;
-    bool m_workerRunning = false;
 
     std::atomic<bool> m_interrupted{false};
     std::atomic<bool> m_closed{false};
