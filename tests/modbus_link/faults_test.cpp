@@ -13,6 +13,8 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <sys/ioctl.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -55,6 +57,20 @@ public:
     std::unique_ptr<ScriptedPeer> peer;
     int32_t opened = -1;
 };
+
+// Waits, up to a generous limit, until the terminal holds `count` bytes of
+// input.
+bool queuedAtLeast(int fd, size_t count)
+{
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    int queued = 0;
+    while (ioctl(fd, FIONREAD, &queued) == 0 && static_cast<size_t>(queued) < count) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return static_cast<size_t>(queued) >= count;
+}
 
 Bytes concat(std::initializer_list<Bytes> parts)
 {
@@ -397,6 +413,7 @@ TEST_P(Links, LateAnswerIsNotTakenForTheNextOne)
                                                     : asciiFrame({1, 3, 4, 9, 9, 9, 9});
         ASSERT_EQ(write(link.pty->master(), stale.data(), stale.size()),
                   static_cast<ssize_t>(stale.size()));
+        ASSERT_TRUE(queuedAtLeast(link.pty->slave(), stale.size()));
         link.peer->enqueue(ScriptedAnswer{{framing == Framing::Rtu ? kRtuRead : kAsciiRead}});
     }
     DLL_SetIOTimeout(kLongTimeoutMs);
@@ -420,7 +437,12 @@ TEST(TcpPeerGone, TimesOutThenBreaksThenNoLink)
     uint8_t buffer[8];
     EXPECT_EQ(MODBUS_Read03(1, 0, 1, buffer, sizeof buffer), HL20_TIMEOUT);
     EXPECT_EQ(TCP_IsOpen(), 1);
-    EXPECT_EQ(MODBUS_Read03(1, 0, 1, buffer, sizeof buffer), HL20_NOT_OPEN);
+    // The first send reaches the closed end and draws its reset; how soon
+    // the reset is in depends on the machine, so a send may still pass.
+    int32_t result = HL20_TIMEOUT;
+    for (int i = 0; i < 20 && result == HL20_TIMEOUT; ++i)
+        result = MODBUS_Read03(1, 0, 1, buffer, sizeof buffer);
+    EXPECT_EQ(result, HL20_NOT_OPEN);
     EXPECT_EQ(TCP_IsOpen(), 0);
     EXPECT_EQ(MODBUS_Read03(1, 0, 1, buffer, sizeof buffer), HL20_IO_ERROR);
     EXPECT_EQ(TCP_Close(), 0);

@@ -83,7 +83,7 @@ bool eventually(const std::function<bool()>& condition)
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        std::this_thread::yield();
+        std::this_thread::sleep_for(1ms);
     }
     return true;
 }
