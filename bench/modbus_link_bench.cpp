@@ -3,7 +3,9 @@
 // TCP and over a pseudo-terminal pair: requests per second, median and p99
 // latency, and our figures as a ratio of libmodbus's.
 //
-//   modbus_link_bench [requests per client, default 20000] [blocks, default 100]
+//   modbus_link_bench [requests per client, default 20000] [blocks, default 500] [spread]
+//
+// All threads run on one CPU unless "spread" is given.
 
 #include "hl20dll.h"
 #include "libmodbus_server.h"
@@ -11,6 +13,7 @@
 #include "pty_pair.h"
 
 #include <modbus/modbus.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +34,12 @@ struct Figures
     size_t failures = 0;
 
     double requestsPerSecond() const { return latenciesUs.size() / seconds; }
+    void add(const Figures& other)
+    {
+        latenciesUs.insert(latenciesUs.end(), other.latenciesUs.begin(), other.latenciesUs.end());
+        seconds += other.seconds;
+        failures += other.failures;
+    }
     double percentile(double p) const
     {
         std::vector<double> sorted = latenciesUs;
@@ -76,7 +85,13 @@ bool libmodbusRead(modbus_t* ctx)
     return true;
 }
 
-void report(const char* link, const Figures& ours, const Figures& theirs)
+double ratio(const Figures& ours, const Figures& theirs)
+{
+    return ours.requestsPerSecond() / theirs.requestsPerSecond();
+}
+
+void report(const char* link, const Figures& ours, const Figures& theirs,
+            std::vector<double> partRatios)
 {
     auto row = [](const char* who, const Figures& f) {
         std::printf("  %-10s %10.0f req/s   median %8.1f us   p99 %8.1f us   failures %zu\n", who,
@@ -86,25 +101,39 @@ void report(const char* link, const Figures& ours, const Figures& theirs)
     row("HL20DLL", ours);
     row("libmodbus", theirs);
     std::printf("  ratio      %10.2fx req/s   median %8.2fx      p99 %8.2fx   (HL20DLL / "
-                "libmodbus; above 1 is faster)\n\n",
-                ours.requestsPerSecond() / theirs.requestsPerSecond(),
-                theirs.percentile(0.5) / ours.percentile(0.5),
+                "libmodbus; above 1 is faster)\n",
+                ratio(ours, theirs), theirs.percentile(0.5) / ours.percentile(0.5),
                 theirs.percentile(0.99) / ours.percentile(0.99));
+    std::printf("  req/s ratio of each fifth of the run:");
+    for (double r : partRatios)
+        std::printf(" %.2f", r);
+    std::sort(partRatios.begin(), partRatios.end());
+    std::printf("   median %.2fx\n\n", partRatios[partRatios.size() / 2]);
 }
 
 // Each client has a server of its own, so both stay connected and short
 // blocks of requests alternate between them: a change in machine load hits
-// both alike.
+// both alike. The ratio is also given for each fifth of the run, as the
+// load of a shared machine can still favour one side for a while.
 void compare(const char* link, int count, int blocks, modbus_t* ctx)
 {
+    constexpr int kParts = 5;
+    const int perBlock = std::max(1, count / blocks);
     Figures ours, theirs, warmUp;
     run(ourRead, count / 20, warmUp);
     run([ctx] { return libmodbusRead(ctx); }, count / 20, warmUp);
-    for (int b = 0; b < blocks; ++b) {
-        run(ourRead, count / blocks, ours);
-        run([ctx] { return libmodbusRead(ctx); }, count / blocks, theirs);
+    std::vector<double> partRatios;
+    for (int part = 0; part < kParts; ++part) {
+        Figures ourPart, theirPart;
+        for (int b = 0; b < std::max(1, blocks / kParts); ++b) {
+            run(ourRead, perBlock, ourPart);
+            run([ctx] { return libmodbusRead(ctx); }, perBlock, theirPart);
+        }
+        partRatios.push_back(ratio(ourPart, theirPart));
+        ours.add(ourPart);
+        theirs.add(theirPart);
     }
-    report(link, ours, theirs);
+    report(link, ours, theirs, partRatios);
 }
 
 [[noreturn]] void fail(const char* what)
@@ -147,15 +176,40 @@ void benchPty(int count, int blocks)
     COM_Close();
 }
 
+// Keeps every thread of the benchmark (clients, servers, our receive
+// worker) on one CPU. Spread over CPUs, each exchange costs cross-CPU
+// wake-ups whose price (tens of microseconds on a virtual machine) depends
+// on where the scheduler happened to place each server thread, and that
+// drowned the difference between the clients. Returns the CPU, or -1.
+int pinToOneCpu()
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed))
+            continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        return sched_setaffinity(0, sizeof one, &one) == 0 ? cpu : -1;
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int count = std::max(100, argc > 1 ? std::atoi(argv[1]) : 20000);
-    const int blocks = std::clamp(argc > 2 ? std::atoi(argv[2]) : 100, 1, count);
+    const int blocks = std::clamp(argc > 2 ? std::atoi(argv[2]) : 500, 5, count);
+    const bool spread = argc > 3 && std::string(argv[3]) == "spread";
+    const int cpu = spread ? -1 : pinToOneCpu();
     std::printf("read 4 holding registers from 100: %d requests per client in %d alternating "
-                "blocks\n\n",
-                count, blocks);
+                "blocks, %s\n\n",
+                count, blocks,
+                cpu >= 0 ? ("all threads on CPU " + std::to_string(cpu)).c_str()
+                         : "threads spread over the CPUs");
     benchTcp(count, blocks);
     benchPty(count, blocks);
     return 0;
