@@ -1,7 +1,41 @@
+#include "app/application.h"
+#include "app/command_line.h"
+#include "app/data_root.h"
+#include "app/desktop_file_opener.h"
+#include "app/headless_prompter.h"
+#include "app/message_box_prompter.h"
+#include "app/single_instance.h"
+#include "app/splash_window.h"
+#include "app/widget_startup_windows.h"
+
 #include <QApplication>
+#include <QStandardPaths>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    const QStringList arguments = argumentsOf(argc, argv);
+    QApplication qtApp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("CPL_HLC20"));
+    // The windows run modally one after the other; closing the splash must
+    // not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Without a screen nobody can answer a message box.
+    const QString platform = QGuiApplication::platformName();
+    const bool headless =
+        platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+    MessageBoxPrompter boxes;
+    HeadlessPrompter console;
+    Prompter& prompter = headless ? static_cast<Prompter&>(console) : boxes;
+
+    const AppPaths paths =
+        resolveAppPaths(QCoreApplication::applicationDirPath(), qEnvironmentVariable("HLC20_HOME"),
+                        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    SingleInstanceGuard guard(SingleInstanceGuard::defaultDirectory());
+    WidgetStartupWindows windows(CInitialDlg::kShowTime);
+    DesktopFileOpener opener;
+
+    CCPL_HL20App app(paths, guard, prompter, windows, opener);
+    app.InitInstance(arguments);
+    return app.exitCode();
 }

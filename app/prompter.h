@@ -31,3 +31,6 @@ public:
     virtual ~Prompter() = default;
     virtual PromptAnswer ask(const PromptRequest& request) = 0;
 };
+
+// The answer of the request's default button: what Enter would give.
+PromptAnswer defaultAnswer(const PromptRequest& request);

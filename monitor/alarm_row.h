@@ -14,4 +14,6 @@ struct AlarmRow
     QString value;           // value with unit, or "------"
     QString time;            // "hh:mm:ss"
     QString date;            // "dd.mm.yyyy"
+
+    bool operator==(const AlarmRow&) const = default;
 };

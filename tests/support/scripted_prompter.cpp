@@ -1,23 +1,5 @@
 #include "support/scripted_prompter.h"
 
-namespace {
-
-PromptAnswer defaultAnswer(const PromptRequest& r)
-{
-    static const PromptAnswer sets[][3] = {
-        {PromptAnswer::Ok, PromptAnswer::Ok, PromptAnswer::Ok},
-        {PromptAnswer::Ok, PromptAnswer::Cancel, PromptAnswer::Cancel},
-        {PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::No},
-        {PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::Cancel},
-        {PromptAnswer::Retry, PromptAnswer::Cancel, PromptAnswer::Cancel},
-        {PromptAnswer::Cancel, PromptAnswer::TryAgain, PromptAnswer::Continue},
-    };
-    const int b = (r.defaultButton >= 0 && r.defaultButton < 3) ? r.defaultButton : 0;
-    return sets[int(r.buttons)][b];
-}
-
-} // namespace
-
 PromptAnswer ScriptedPrompter::ask(const PromptRequest& request)
 {
     std::lock_guard lock(m_mutex);

@@ -1,0 +1,29 @@
+#include "app/command_line.h"
+
+CommandLine parseCommandLine(const QStringList& arguments)
+{
+    CommandLine c;
+    if (arguments.size() <= 1)
+        return c;
+    if (arguments.at(1) == QLatin1String("-copy"))
+        c.allowCopies = true;
+    else
+        c.proceed = false;
+    return c;
+}
+
+QString usageText()
+{
+    return QStringLiteral("Use:\r\n"
+                          "     CPL_HL20.exe [-command]\r\n\r\n"
+                          "Commands:\r\n"
+                          "     -copy : allows you to run multiple copies of the program;\r\n");
+}
+
+QStringList argumentsOf(int argc, char** argv)
+{
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}

@@ -1,0 +1,297 @@
+#include "app/profile_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace profile_binary {
+
+QString encode(const QByteArray& bytes)
+{
+    QString letters(bytes.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = uint8_t(bytes[i]);
+        letters[2 * i] = QChar(u'A' + (b & 0x0F));
+        letters[2 * i + 1] = QChar(u'A' + (b >> 4));
+    }
+    return letters;
+}
+
+std::optional<QByteArray> decode(QStringView letters)
+{
+    if (letters.isEmpty() || letters.size() % 2 != 0)
+        return std::nullopt;
+    QByteArray bytes(letters.size() / 2, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char16_t low = letters[2 * i].unicode();
+        const char16_t high = letters[2 * i + 1].unicode();
+        if (low < u'A' || low > u'P' || high < u'A' || high > u'P')
+            return std::nullopt;
+        bytes[i] = char(((high - u'A') << 4) | (low - u'A'));
+    }
+    return bytes;
+}
+
+} // namespace profile_binary
+
+namespace {
+
+// Section and key names are ASCII in every file this program writes; other
+// characters are compared as they are, so an 8-bit name never matches one
+// of ours by an accident of case folding in the wrong code page.
+bool sameName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x >= u'a' && x <= u'z')
+            x = char16_t(x - u'a' + u'A');
+        if (y >= u'a' && y <= u'z')
+            y = char16_t(y - u'a' + u'A');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// "[name]" (blanks allowed around and inside the brackets) gives the name.
+std::optional<QStringView> sectionName(QStringView line)
+{
+    const QStringView t = line.trimmed();
+    if (!t.startsWith(u'['))
+        return std::nullopt;
+    const qsizetype close = t.indexOf(u']');
+    if (close < 0)
+        return std::nullopt;
+    return t.mid(1, close - 1).trimmed();
+}
+
+struct KeyLine
+{
+    QStringView key;
+    QStringView value;
+};
+
+std::optional<KeyLine> keyLine(QStringView line)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0 || sectionName(line))
+        return std::nullopt;
+    return KeyLine{line.left(eq).trimmed(), line.mid(eq + 1).trimmed()};
+}
+
+QStringView unquoted(QStringView v)
+{
+    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+        return v.mid(1, v.size() - 2);
+    return v;
+}
+
+// Larger files are not profiles of ours; refusing them keeps a stray huge
+// file from eating the memory of the program.
+constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+
+} // namespace
+
+ProfileText ProfileText::parse(const QByteArray& bytes)
+{
+    ProfileText t;
+    QString text;
+    if (bytes.startsWith("\xFF\xFE")) {
+        t.m_encoding = Encoding::Utf16Le;
+        QStringDecoder d(QStringConverter::Utf16LE);
+        text = d(bytes.mid(2));
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        t.m_encoding = Encoding::Utf8;
+        QStringDecoder d(QStringConverter::Utf8);
+        text = d(bytes.mid(3));
+    } else {
+        // Latin-1 maps every byte to one character and back, so lines of
+        // any 8-bit code page survive a save unchanged.
+        text = QString::fromLatin1(bytes);
+    }
+    if (text.isEmpty())
+        return t;
+    t.m_lines = text.split(u'\n');
+    if (t.m_lines.back().isEmpty())
+        t.m_lines.removeLast(); // the line end of the last line
+    for (QString& line : t.m_lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    return t;
+}
+
+QByteArray ProfileText::serialize() const
+{
+    QString text;
+    for (const QString& line : m_lines) {
+        text += line;
+        text += u"\r\n";
+    }
+    switch (m_encoding) {
+    case Encoding::Utf16Le: {
+        QStringEncoder e(QStringConverter::Utf16LE);
+        return QByteArray("\xFF\xFE") + QByteArray(e(text));
+    }
+    case Encoding::Utf8: {
+        QStringEncoder e(QStringConverter::Utf8);
+        return QByteArray("\xEF\xBB\xBF") + QByteArray(e(text));
+    }
+    case Encoding::EightBit:
+        break;
+    }
+    return text.toLatin1();
+}
+
+int ProfileText::findSection(QStringView section) const
+{
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const auto name = sectionName(m_lines[i]);
+        if (name && sameName(*name, section))
+            return i;
+    }
+    return -1;
+}
+
+int ProfileText::sectionEnd(int header) const
+{
+    int i = header + 1;
+    while (i < m_lines.size() && !sectionName(m_lines[i]))
+        ++i;
+    return i;
+}
+
+int ProfileText::findKey(int header, int end, QStringView key) const
+{
+    for (int i = header + 1; i < end; ++i) {
+        const auto kv = keyLine(m_lines[i]);
+        if (kv && sameName(kv->key, key))
+            return i;
+    }
+    return -1;
+}
+
+std::optional<QString> ProfileText::value(QStringView section, QStringView key) const
+{
+    const int header = findSection(section);
+    if (header < 0)
+        return std::nullopt;
+    const int line = findKey(header, sectionEnd(header), key);
+    if (line < 0)
+        return std::nullopt;
+    return unquoted(keyLine(m_lines[line])->value).toString();
+}
+
+void ProfileText::setValue(const QString& section, const QString& key, const QString& value)
+{
+    const int header = findSection(section);
+    if (header < 0) {
+        m_lines << u'[' + section + u']' << key + u'=' + value;
+        return;
+    }
+    const int end = sectionEnd(header);
+    const int line = findKey(header, end, key);
+    if (line >= 0) {
+        // The key keeps the spelling the file gave it.
+        m_lines[line] = keyLine(m_lines[line])->key.toString() + u'=' + value;
+        return;
+    }
+    // After the section's last non-blank line, so the blank lines that part
+    // it from the next section stay where they are.
+    int at = end;
+    while (at > header + 1 && m_lines[at - 1].trimmed().isEmpty())
+        --at;
+    m_lines.insert(at, key + u'=' + value);
+}
+
+std::optional<ProfileText> ProfileFile::load() const
+{
+    QFile f(m_path);
+    if (!f.exists())
+        return ProfileText{};
+    if (f.size() > kMaxFileSize || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = f.read(kMaxFileSize + 1);
+    if (bytes.size() > kMaxFileSize || f.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return ProfileText::parse(bytes);
+}
+
+bool ProfileFile::save(const ProfileText& text)
+{
+    const QByteArray bytes = text.serialize();
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        f.cancelWriting();
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    // The new contents reach the disk before the rename makes them the
+    // profile, so a power cut cannot leave an empty file behind the name.
+    if (::fsync(f.handle()) != 0) {
+        f.cancelWriting();
+        return false;
+    }
+#endif
+    if (!f.commit())
+        return false;
+#ifdef Q_OS_UNIX
+    // And the rename itself is made durable. A folder that cannot be synced
+    // is no error: the file is in place either way.
+    const QByteArray dir = QFile::encodeName(QFileInfo(m_path).absolutePath());
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#endif
+    return true;
+}
+
+std::optional<QString> ProfileFile::readString(const QString& section, const QString& key) const
+{
+    const auto text = load();
+    if (!text)
+        return std::nullopt;
+    return text->value(section, key);
+}
+
+bool ProfileFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    // A line break or a misplaced bracket or '=' would turn one value into
+    // other lines of the profile.
+    const auto breaksLine = [](const QString& s) { return s.contains(u'\r') || s.contains(u'\n'); };
+    if (breaksLine(section) || breaksLine(key) || breaksLine(value) || section.contains(u']') ||
+        key.contains(u'=') || key.trimmed().isEmpty() || key.trimmed().startsWith(u'['))
+        return false;
+    auto text = load();
+    if (!text)
+        return false;
+    text->setValue(section, key, value);
+    return save(*text);
+}
+
+std::optional<QByteArray> ProfileFile::readBinary(const QString& section, const QString& entry)
+{
+    const auto letters = readString(section, entry);
+    if (!letters)
+        return std::nullopt;
+    return profile_binary::decode(*letters);
+}
+
+bool ProfileFile::writeBinary(const QString& section, const QString& entry, const QByteArray& bytes)
+{
+    return writeString(section, entry, profile_binary::encode(bytes));
+}

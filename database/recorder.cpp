@@ -1,0 +1,363 @@
+#include "database/recorder.h"
+
+#include "app/clock.h"
+#include "app/language.h"
+#include "app/prompter.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <algorithm>
+
+using namespace record_control;
+
+namespace {
+
+// String ids of the recorder's messages.
+constexpr unsigned kCaptionError = 2;
+constexpr unsigned kTextCannotStartThread = 58;
+constexpr unsigned kTextCannotOpen = 60;
+constexpr unsigned kTextCannotCreate = 61;
+constexpr unsigned kTextDamagedRemove = 62;
+
+DayDate dateOf(const QDateTime& t)
+{
+    const QDate d = t.date();
+    return {uint16_t(d.day()), uint16_t(d.month()), uint16_t(d.year())};
+}
+
+DayTime timeOf(const QDateTime& t)
+{
+    const QTime c = t.time();
+    return {uint16_t(c.hour()), uint16_t(c.minute()), uint16_t(c.second())};
+}
+
+// Error boxes that may appear over any window stay on top. The recorder's
+// own come from its worker thread and have no owner window.
+PromptRequest errorBox(const CLanguage& language, unsigned textId, PromptButtons buttons,
+                       bool hasOwner = false)
+{
+    PromptRequest r;
+    r.caption = language.text(kCaptionError);
+    r.text = language.text(textId);
+    r.icon = PromptIcon::Error;
+    r.buttons = buttons;
+    r.topMost = true;
+    r.hasOwner = hasOwner;
+    return r;
+}
+
+bool launchStdThread(std::thread& thread, std::function<void()> body)
+{
+    try {
+        thread = std::thread(std::move(body));
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+} // namespace
+
+RecordButtons recordButtonsFor(uint32_t control)
+{
+    if (control & kPause)
+        return {false, true, false};
+    if (control & kRecord)
+        return {false, true, true};
+    return {true, false, false};
+}
+
+// ---------------------------------------------------------------------------
+
+RecorderShared::RecorderShared(LiveValues& values) : liveValues(values)
+{
+    liveValues.zero();
+}
+
+DatabaseOptions RecorderShared::options() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_options;
+}
+
+void RecorderShared::setOptions(const DatabaseOptions& options)
+{
+    std::lock_guard lock(m_mutex);
+    m_options = options;
+}
+
+uint32_t RecorderShared::interval() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_options.interval;
+}
+
+void RecorderShared::pressRecord()
+{
+    recordControl.fetch_or(kRecord);
+}
+
+void RecorderShared::pressPause()
+{
+    recordControl.fetch_xor(kPause);
+}
+
+void RecorderShared::pressStop()
+{
+    recordControl.fetch_and(~kRecord);
+}
+
+void RecorderShared::setRecordButtonsListener(std::function<void()> listener)
+{
+    std::lock_guard lock(m_mutex);
+    m_recordButtonsListener = std::move(listener);
+}
+
+void RecorderShared::UpdateRecordButtons()
+{
+    std::function<void()> listener;
+    {
+        std::lock_guard lock(m_mutex);
+        listener = m_recordButtonsListener;
+    }
+    if (listener)
+        listener();
+}
+
+// ---------------------------------------------------------------------------
+
+Recorder::Recorder(RecorderShared& shared, Clock& clock, Prompter& prompter, ProfileStore& profile,
+                   const CLanguage& language, QString dbFolder, const LinkValues& link,
+                   const AlarmFlags& alarms, DayFileWriter::Durability durability)
+    : m_shared(shared), m_clock(clock), m_prompter(prompter), m_profile(profile),
+      m_language(language), m_folder(std::move(dbFolder)), m_link(link), m_alarms(alarms),
+      m_file(durability), m_launcher(launchStdThread)
+{
+}
+
+Recorder::~Recorder()
+{
+    if (m_thread.joinable()) {
+        m_shared.recordControl.store(kQuit);
+        m_thread.join();
+    }
+}
+
+QString Recorder::dayFilePath(const DayDate& date) const
+{
+    return QDir(m_folder).filePath(day_file::fileName(date));
+}
+
+void Recorder::RecorderThreadProc()
+{
+    recorderRunning.store(1);
+    {
+        std::lock_guard lock(m_startMutex);
+        m_started = true;
+    }
+    m_startCv.notify_all();
+
+    RecordLoop();
+
+    m_shared.recordControl.store(0);
+    m_shared.recorderBusy.store(0);
+    recorderRunning.store(0);
+}
+
+void Recorder::RecordLoop()
+{
+    loadOptions();
+    while (recorderRunning.load() == 1 && runPass()) {
+    }
+    m_file.close();
+}
+
+void Recorder::loadOptions()
+{
+    const DatabaseOptions options = database_options::load(m_profile);
+    m_shared.setOptions(options);
+    // Or-ed in rather than stored: a quit that arrived before the thread got
+    // here must survive, or the closing main window would wait for ever.
+    if (options.autoRecord == 1)
+        m_shared.recordControl.fetch_or(kRecord);
+}
+
+bool Recorder::runPass()
+{
+    const uint32_t control = m_shared.recordControl.load();
+    if (control & kQuit) {
+        m_file.close();
+        return false;
+    }
+    if (!(control & kRecord)) {
+        m_file.close();
+        m_shared.recorderBusy.store(0);
+        idleStep();
+        return true;
+    }
+
+    m_shared.recorderBusy.store(1);
+    if (!m_file.isOpen()) {
+        if (openDayFile())
+            idleStep();
+        return true;
+    }
+
+    // The date is compared before every record: the first sample after
+    // midnight closes the old file without writing into it, and the next
+    // pass starts the new day's file with a fresh sample.
+    const QDateTime now = m_clock.localTime();
+    if (dateOf(now) != m_file.date()) {
+        m_file.close();
+        idleStep();
+        return true;
+    }
+    writeRecord(now);
+    return true;
+}
+
+bool Recorder::openDayFile()
+{
+    // One reading of the clock names the file and dates its header, so the
+    // two always agree even when the file is created at midnight.
+    const DayDate today = dateOf(m_clock.localTime());
+    const QString path = dayFilePath(today);
+    switch (m_file.open(path, today)) {
+    case DayFileWriter::OpenResult::Created:
+    case DayFileWriter::OpenResult::Continued:
+        return true;
+    case DayFileWriter::OpenResult::OpenFailed:
+        switchOff();
+        tellError(kTextCannotOpen);
+        return false;
+    case DayFileWriter::OpenResult::CreateFailed:
+        switchOff();
+        tellError(kTextCannotCreate);
+        return false;
+    case DayFileWriter::OpenResult::Invalid:
+        switchOff();
+        if (m_prompter.ask(errorBox(m_language, kTextDamagedRemove, PromptButtons::YesNo)) ==
+            PromptAnswer::Yes)
+            day_file::remove(path);
+        return false;
+    }
+    return false;
+}
+
+void Recorder::writeRecord(const QDateTime& now)
+{
+    std::array<bool, kAlarmCount> alarms{};
+    for (int i = 0; i < kAlarmCount; ++i)
+        alarms[size_t(i)] = m_alarms.isSet(i);
+    const auto record = day_file::encodeRecord(uint8_t(m_link.pollRunning.load()), timeOf(now),
+                                               alarms, m_shared.liveValues.snapshot());
+    if (!m_file.append(record)) {
+        // Disk full, file removed, device error: what was not written must
+        // not look recorded. Recording stops and the operator is told as for
+        // a file that cannot be opened, since the remedy is the same.
+        m_file.close();
+        switchOff();
+        tellError(kTextCannotOpen);
+        return;
+    }
+    waitInterval();
+    idleStep();
+}
+
+void Recorder::waitInterval()
+{
+    // Rounds of 100 ms keep a stop responsive; the interval is read again
+    // before each round, so a saved interval applies at once. An interval of
+    // 0 (only a hand-edited profile holds one) is taken as 1: records are
+    // never less than a second apart.
+    for (uint64_t round = 0;; ++round) {
+        const uint64_t rounds = uint64_t(std::max<uint32_t>(m_shared.interval(), 1)) * 10;
+        if (round >= rounds || !(m_shared.recordControl.load() & kRecord))
+            return;
+        m_clock.sleepMs(kWaitRoundMs);
+    }
+}
+
+void Recorder::idleStep()
+{
+    for (;;) {
+        m_clock.sleepMs(kIdleStepMs);
+        const uint32_t control = m_shared.recordControl.load();
+        if (!(control & kPause) || (control & kQuit))
+            return;
+    }
+}
+
+void Recorder::switchOff()
+{
+    // Record and pause off; a quit that may have arrived meanwhile stays.
+    m_shared.recordControl.fetch_and(kQuit);
+    m_shared.recorderBusy.store(0);
+    m_shared.UpdateRecordButtons();
+}
+
+void Recorder::tellError(unsigned textId)
+{
+    m_prompter.ask(errorBox(m_language, textId, PromptButtons::Ok));
+}
+
+// ---------------------------------------------------------------------------
+
+void Recorder::setThreadLauncher(ThreadLauncher launcher)
+{
+    m_launcher = std::move(launcher);
+}
+
+bool Recorder::launchThread()
+{
+    if (m_thread.joinable()) {
+        {
+            std::lock_guard lock(m_startMutex);
+            // Created but not yet scheduled: a second thread would only
+            // race the first one; keep waiting for it instead.
+            if (!m_started)
+                return true;
+        }
+        if (recorderRunning.load() != 0)
+            return true;
+        m_thread.join(); // the previous thread has ended
+    }
+    {
+        std::lock_guard lock(m_startMutex);
+        m_started = false;
+    }
+    return m_launcher(m_thread, [this] { RecorderThreadProc(); });
+}
+
+bool Recorder::waitUntilStarted(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_startMutex);
+    return m_startCv.wait_for(lock, timeout, [this] { return m_started; });
+}
+
+void Recorder::joinThread()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool StartRecorderThread(Recorder& recorder, Prompter& prompter, const CLanguage& language,
+                         std::chrono::milliseconds wait)
+{
+    while (recorder.recorderRunning.load() == 0) {
+        if (recorder.launchThread() && recorder.waitUntilStarted(wait))
+            return true;
+        if (prompter.ask(errorBox(language, kTextCannotStartThread, PromptButtons::YesNo, true)) !=
+            PromptAnswer::Yes)
+            return false;
+    }
+    return true;
+}
+
+void StopRecorderThread(Recorder& recorder, const std::function<void()>& waitStep)
+{
+    recorder.shared().recordControl.store(kQuit);
+    while (recorder.recorderRunning.load() != 0 || recorder.shared().recorderBusy.load() != 0)
+        waitStep();
+    recorder.joinThread();
+}

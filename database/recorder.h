@@ -1,0 +1,174 @@
+#pragma once
+// The recorder: a worker thread that lives as long as the main window and,
+// while recording is switched on, samples the live state into today's day
+// file at the configured interval.
+//
+// RecorderShared is what the recorder shares with the windows (the control
+// word, the busy flag, the options copy, the live values); the database
+// window renders it and sets the control bits. Recorder runs the loop on its
+// own thread with every collaborator injected.
+
+#include "database/database_options.h"
+#include "database/day_file.h"
+#include "monitor/live_state.h"
+
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class Clock;
+class QDateTime;
+class CLanguage;
+class ProfileStore;
+class Prompter;
+
+// Bits of recordControl.
+namespace record_control {
+constexpr uint32_t kRecord = 1;
+constexpr uint32_t kPause = 2;
+constexpr uint32_t kQuit = 4;
+} // namespace record_control
+
+// Which of the record, pause and stop buttons are enabled for a control word.
+struct RecordButtons
+{
+    bool record = false;
+    bool pause = false;
+    bool stop = false;
+
+    bool operator==(const RecordButtons&) const = default;
+};
+RecordButtons recordButtonsFor(uint32_t recordControl);
+
+class RecorderShared
+{
+public:
+    // Zeroes `liveValues`, which must outlive this object.
+    explicit RecorderShared(LiveValues& liveValues);
+
+    // Written by the buttons, the main window's close and the recorder.
+    std::atomic<uint32_t> recordControl{0};
+    // 1 while the recorder is in its recording branch.
+    std::atomic<int32_t> recorderBusy{0};
+    // The poll thread stores into it, the recorder copies it per record.
+    LiveValues& liveValues;
+
+    // The in-memory options the database window edits and the recorder reads
+    // before every 100 ms round of its wait.
+    DatabaseOptions options() const;
+    void setOptions(const DatabaseOptions& options);
+    uint32_t interval() const;
+
+    // The database window's record buttons: record sets bit 0, pause toggles
+    // bit 1, stop clears bit 0. Each is one atomic change, so a button never
+    // undoes a bit the recorder or the closing main window set meanwhile.
+    void pressRecord();
+    void pressPause();
+    void pressStop();
+
+    // UpdateRecordButtons tells the window to set its record buttons from
+    // recordControl (recordButtonsFor). It is called from the recorder
+    // thread: the listener must hand the work to the GUI thread.
+    void setRecordButtonsListener(std::function<void()> listener);
+    void UpdateRecordButtons();
+
+private:
+    mutable std::mutex m_mutex;
+    DatabaseOptions m_options;
+    std::function<void()> m_recordButtonsListener;
+};
+
+class Recorder
+{
+public:
+    // The step lengths of the loop, in milliseconds of `clock`.
+    static constexpr uint32_t kIdleStepMs = 10;
+    static constexpr uint32_t kWaitRoundMs = 100;
+
+    // `dbFolder` is the folder of the day files. Every reference must outlive
+    // the recorder; the destructor ends a thread still running.
+    Recorder(RecorderShared& shared, Clock& clock, Prompter& prompter, ProfileStore& profile,
+             const CLanguage& language, QString dbFolder, const LinkValues& link,
+             const AlarmFlags& alarms,
+             DayFileWriter::Durability durability = DayFileWriter::Durability::FlushEachRecord);
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    // 1 while the recorder thread runs.
+    std::atomic<int32_t> recorderRunning{0};
+
+    // The thread's body: recorderRunning 1, RecordLoop, then recordControl,
+    // recorderBusy and recorderRunning back to 0.
+    void RecorderThreadProc();
+    // loadOptions, then passes while recorderRunning is 1 and no quit came.
+    void RecordLoop();
+
+    // Reads the options from the profile into the shared copy; auto-record
+    // exactly 1 switches recording on.
+    void loadOptions();
+    // One turn of the loop, with its waits on the clock. False when the loop
+    // is to end (quit); the day file is closed then.
+    bool runPass();
+
+    QString dayFilePath(const DayDate& date) const;
+    // State of the loop, for the thread that runs it.
+    bool hasOpenFile() const { return m_file.isOpen(); }
+    uint64_t nextIndex() const { return m_file.nextIndex(); }
+
+    // Starting the thread. The launcher creates it (false when the system
+    // refuses); tests replace it to make the creation fail.
+    using ThreadLauncher = std::function<bool(std::thread&, std::function<void()>)>;
+    void setThreadLauncher(ThreadLauncher launcher);
+    // Creates the thread unless one was created and has not yet started.
+    bool launchThread();
+    // True once the thread created last has set recorderRunning, waiting up
+    // to `timeout` for it.
+    bool waitUntilStarted(std::chrono::milliseconds timeout);
+    // Waits for the thread to end; ask it with recordControl first.
+    void joinThread();
+
+    RecorderShared& shared() { return m_shared; }
+
+private:
+    bool openDayFile();
+    void writeRecord(const QDateTime& now);
+    void waitInterval();
+    void idleStep();
+    void switchOff();
+    void tellError(unsigned textId);
+
+    RecorderShared& m_shared;
+    Clock& m_clock;
+    Prompter& m_prompter;
+    ProfileStore& m_profile;
+    const CLanguage& m_language;
+    const QString m_folder;
+    const LinkValues& m_link;
+    const AlarmFlags& m_alarms;
+    DayFileWriter m_file;
+
+    ThreadLauncher m_launcher;
+    std::thread m_thread;
+    std::mutex m_startMutex;
+    std::condition_variable m_startCv;
+    bool m_started = false;
+};
+
+// The main window's start of the recorder thread: while recorderRunning is 0,
+// create the thread and wait up to `wait` for it; when it has not started,
+// ask whether to try again (text 58). True when the thread runs, false when
+// the operator gave up (the window then disables its database button).
+bool StartRecorderThread(Recorder& recorder, Prompter& prompter, const CLanguage& language,
+                         std::chrono::milliseconds wait = std::chrono::milliseconds(100));
+
+// The main window's stop: recordControl := quit, then `waitStep` until
+// recorderRunning and recorderBusy are both 0, then the thread is joined.
+// The window's waitStep keeps its event loop turning for about 10 ms, so a
+// message box the recorder is showing can still be answered.
+void StopRecorderThread(Recorder& recorder, const std::function<void()>& waitStep);

@@ -1,0 +1,220 @@
+#include "monitor/connection_manager.h"
+
+#include "app/clock.h"
+#include "app/device_link.h"
+#include "app/language.h"
+#include "app/prompter.h"
+#include "app/settings_record.h"
+#include "monitor/display_channel.h"
+#include "monitor/monitor_text.h"
+#include "monitor/poll_cycle.h"
+
+namespace {
+
+constexpr int kDeviceType = 16;
+constexpr int kFirstFirmware = 1;
+constexpr int kLastFirmware = 10;
+
+std::array<int, 4> octets(uint32_t address)
+{
+    return {int(address >> 24 & 0xFF), int(address >> 16 & 0xFF), int(address >> 8 & 0xFF),
+            int(address & 0xFF)};
+}
+
+} // namespace
+
+ConnectionManager::ConnectionManager(const _tagSTRUCT_SETTINGS& settings, DeviceLink& link,
+                                     Clock& clock, Prompter& prompter, const CLanguage& language,
+                                     LinkValues& linkValues, LiveValues& live, AlarmFlags& flags,
+                                     DisplayChannel& display, PollCycle& poll)
+    : m_settings(settings), m_link(link), m_clock(clock), m_prompter(prompter),
+      m_language(language), m_values(linkValues), m_live(live), m_flags(flags), m_display(display),
+      m_poll(poll)
+{
+}
+
+ConnectResult ConnectionManager::OnConnect()
+{
+    m_live.zero();
+    if (m_values.pollRunning.load() == 0)
+        return Connect();
+    Disconnect();
+    return {};
+}
+
+ConnectResult ConnectionManager::Connect()
+{
+    m_link.setIoTimeout(uint32_t(m_settings.nTimeout));
+    m_link.setIoProtocol(uint32_t(m_settings.nProtocol));
+
+    if (!settings_record::usesTcp(m_settings)) {
+        const QString unit = m_language.text(26);
+        const int32_t baud = m_settings.nBaudRate;
+        m_display.modify([&](DisplayState& d) {
+            d.speedUnit = unit;
+            if (baud == 0)
+                d.speedValue = QStringLiteral("9600");
+            else if (baud == 1)
+                d.speedValue = QStringLiteral("19200");
+        });
+        if (m_link.comOpen(settings_record::portName(m_settings)) != 0)
+            return fail(66, m_language.text(66));
+        if (m_link.comSetup(uint32_t(m_settings.nBaudRate), uint32_t(m_settings.nDataBits),
+                            uint32_t(m_settings.nParity), uint32_t(m_settings.nStopBits)) != 0)
+            return fail(67, m_language.text(67));
+    } else {
+        m_display.modify([](DisplayState& d) {
+            d.speedUnit.clear();
+            d.speedValue = QStringLiteral("Modbus TCP");
+        });
+        const auto o = octets(m_settings.dwIpAddress);
+        const QString address = QString::asprintf("%d.%d.%d.%d", o[0], o[1], o[2], o[3]);
+        if (m_link.tcpOpen(address, uint32_t(m_settings.nTcpPort)) != 0)
+            return fail(65, formatTableText(m_language.text(65), o[0], o[1], o[2], o[3]));
+    }
+
+    const int identity = IdentifyDevice();
+    if (identity == kUnsupportedDevice)
+        return fail(68, m_language.text(68));
+    if (identity == kNoAnswer)
+        return fail(69, m_language.text(69));
+    if (identity <= -100) {
+        int id = 0;
+        const QString text = ioErrorMessage(m_language, identity, m_link.deviceError(), &id);
+        return fail(id, text);
+    }
+
+    m_values.linkWatchdog.store(PollCycle::kWatchdogSeconds);
+    if (!m_poll.start(m_settings)) {
+        PromptRequest request;
+        request.caption = m_language.text(2);
+        request.text = m_language.text(80);
+        request.icon = PromptIcon::Warning;
+        request.topMost = true;
+        m_prompter.ask(request);
+        ConnectResult result;
+        result.closeProgram = true;
+        result.messageId = 80;
+        return result;
+    }
+
+    const QString title =
+        formatTableText(m_language.text(7), 1, 1, int(m_values.firmwareVersion.load()));
+    m_display.modify([&](DisplayState& d) {
+        d.connectButtonText = m_language.text(52);
+        d.linkStateText = m_language.text(64);
+        d.activityPicture = 1;
+        d.settingsEnabled = false;
+        d.alarmLogEnabled = true;
+        d.alarmResetEnabled = true;
+        d.tankAnimation = true;
+        d.heatGraphRunning = true;
+        d.windowTitle = title;
+    });
+    ConnectResult result;
+    result.connected = true;
+    return result;
+}
+
+ConnectResult ConnectionManager::fail(int messageId, const QString& text)
+{
+    PromptRequest request;
+    request.caption = m_language.text(2);
+    request.text = text;
+    request.icon = PromptIcon::Error;
+    request.topMost = true;
+    m_prompter.ask(request);
+    Disconnect();
+    ConnectResult result;
+    result.messageId = messageId;
+    return result;
+}
+
+int ConnectionManager::IdentifyDevice()
+{
+    m_values.readsPerSecond.store(0.0f);
+    const uint32_t address = uint32_t(m_settings.nDeviceAddress);
+    for (int pass = 0; pass < kIdentifyPasses; ++pass) {
+        if (m_settings.nAttempts <= 0)
+            continue;
+        uint8_t buffer[10] = {};
+        int result = 0;
+        for (int attempt = 0; attempt < m_settings.nAttempts; ++attempt) {
+            result = m_link.read03(address, 0, 2, buffer, sizeof buffer);
+            if (result > 0) {
+                const int type = int(int8_t(buffer[0])) * 256 + buffer[1];
+                const int firmware = int(int8_t(buffer[2])) * 256 + buffer[3];
+                m_values.firmwareVersion.store(firmware);
+                const bool supported =
+                    type == kDeviceType && firmware >= kFirstFirmware && firmware <= kLastFirmware;
+                return supported ? 0 : kUnsupportedDevice;
+            }
+            m_values.firmwareVersion.store(0);
+            m_clock.sleepMs(kRetryPauseMs);
+        }
+        // A transport failure (a vanished port, no link) will not mend itself
+        // in the next pass.
+        if (result <= -100)
+            return result;
+    }
+    return kNoAnswer;
+}
+
+void ConnectionManager::closeLink()
+{
+    if (settings_record::usesTcp(m_settings))
+        m_link.tcpClose();
+    else
+        m_link.comClose();
+}
+
+void ConnectionManager::Disconnect()
+{
+    m_poll.requestStop();
+    // Closing first makes a request in flight fail at once, so the join below
+    // takes no longer than that request's clean-up.
+    closeLink();
+    m_poll.join();
+    // The poll thread may have stored a value after the button zeroed them.
+    m_live.zero();
+
+    const QString connect = m_language.text(51);
+    const QString baud = m_language.text(26);
+    const QString disconnected = m_language.text(63);
+    const QString title = formatTableText(m_language.text(6), 1, 1);
+    m_display.modify([&](DisplayState& d) {
+        d.connectButtonText = connect;
+        d.speedValue = QStringLiteral("0");
+        d.speedUnit = baud;
+        d.readRate = QStringLiteral("0");
+        d.linkStateText = disconnected;
+        d.activityPicture = 0;
+        d.settingsEnabled = true;
+        d.alarmLogEnabled = false;
+        d.alarmResetEnabled = false;
+        d.pumpAutoEnabled = false;
+        d.pumpOffEnabled = false;
+        d.dryRunDelayVisible = true;
+        d.tankAnimation = false;
+        d.heatGraphRunning = false;
+        ResetDisplay(d, m_flags);
+        d.windowTitle = title;
+        if (d.windowWidthDu > kNarrowWindowDu)
+            d.windowWidthDu = kNarrowWindowDu;
+    });
+
+    m_values.firmwareVersion.store(0);
+    m_values.linkWatchdog.store(0);
+    m_values.readsPerSecond.store(0.0f);
+    m_values.connectedSeconds.store(0);
+    m_values.linkState.store(0);
+}
+
+void ConnectionManager::shutdown()
+{
+    if (!m_poll.hasThread() && m_values.pollRunning.load() == 0)
+        return;
+    m_poll.requestStop();
+    closeLink();
+    m_poll.join();
+}

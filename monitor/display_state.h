@@ -1,0 +1,114 @@
+#pragma once
+// Everything the main window shows about the device and the link, as one
+// value. The poll thread, the connection manager and the timer change it
+// through a DisplayChannel; the GUI thread takes a copy and renders it.
+// Texts are already resolved from the string table.
+
+#include "monitor/alarm_row.h"
+#include "monitor/live_state.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class CLanguage;
+class QDateTime;
+
+enum class LampState : uint8_t { Off, On, Blinking };
+
+struct TankMarker
+{
+    QString text;  // "DR: 120 k" ...
+    int state = 0; // 0 hidden .. 6, drawn by the water tank
+    bool operator==(const TankMarker&) const = default;
+};
+
+// Widths of the main window in dialog units: without and with the
+// motor-protection panel.
+constexpr int kNarrowWindowDu = 314;
+constexpr int kWideWindowDu = 567;
+
+struct DisplayState
+{
+    // Lamps (control ids in comments).
+    LampState pumpRelay1 = LampState::Off;     // 1005
+    LampState secondRelay = LampState::Off;    // 1006
+    LampState externalInput1 = LampState::Off; // 1007
+    LampState externalInput2 = LampState::Off; // 1008
+    LampState loadRelay = LampState::Off;      // 1011
+    LampState fault = LampState::Off;          // 1020
+    LampState autoRestart = LampState::Off;    // 1021
+    LampState hysteresis = LampState::Off;     // 1022
+    LampState relayLocked = LampState::Off;    // 1087
+
+    // Water tank 1000: markers DR, BL, TL, AL; level 1 and 2 in percent.
+    std::array<TankMarker, 4> markers{};
+    int tankLevel1 = 0;
+    int tankLevel2 = 0;
+    bool singleTank = false;    // one tank (drainage) or two tanks
+    bool tankAnimation = false; // waves run while connected
+
+    // Value labels.
+    QString dryRunDelay;                  // 1018
+    bool dryRunDelayVisible = true;       // 1017 and 1018
+    std::array<QString, 3> phaseCurrents; // 1051, 1053, 1055
+    QString zeroSequenceCurrent;          // 1057
+    std::array<QString, 3> phaseVoltages; // 1045, 1047, 1049
+    QString insulation;                   // 1043, MOhm
+    QString heating;                      // 1059
+    std::array<QString, 8> relaySettings; // 1071 .. 1078
+
+    // Bars: positions and upper bounds, raw register units.
+    std::array<int, 3> voltageBars{}; // 1061 .. 1063
+    int voltageBarBound = 500;
+    std::array<int, 3> currentBars{}; // 1066 .. 1068, 0.1 A
+    int currentBarBound = 10;
+
+    // Heat graph 1069: the level to plot (pixels from the top), whether its
+    // sampling timer runs, and a counter that grows on every clearing.
+    int heatLevel = 0;
+    bool heatGraphRunning = false;
+    uint32_t heatGraphClears = 0;
+
+    // Pictures and the caption that goes with the second relay.
+    int pumpPicture = 0;                // 1013
+    int secondRelayPicture = 0;         // 1014: 0 alarm beacon, 1 pump
+    unsigned secondRelayCaptionId = 34; // group 1003: 34 alarm relay, 35 pump relay 2
+    int activityPicture = 0;            // 1025: 0 disconnected, 1 no answer, 2 exchanging
+
+    // Link group.
+    QString linkStateText; // 1030
+    QString speedValue;    // 1031
+    QString speedUnit;
+    QString readRate;       // 1032
+    QString connectionTime; // 1033
+    QString localTime;      // 1041
+
+    // Buttons.
+    QString connectButtonText;      // 1034
+    bool pumpAutoEnabled = false;   // 1009
+    bool pumpOffEnabled = false;    // 1010
+    bool settingsEnabled = true;    // 1036
+    bool alarmLogEnabled = false;   // 1037
+    bool alarmResetEnabled = false; // 1023
+
+    // Window.
+    int windowWidthDu = kNarrowWindowDu;
+    QString windowTitle;
+
+    // Alarm list 1019: active rows first, newest first within each kind.
+    std::vector<AlarmRow> alarmRows;
+
+    bool operator==(const DisplayState&) const = default;
+};
+
+// The look of the window before the first connect.
+DisplayState initialDisplayState(const CLanguage& language);
+
+// Returns every display control to its disconnected look and clears the
+// alarm list with its flags. The dry-run delay text and the marker texts stay.
+void ResetDisplay(DisplayState& d, AlarmFlags& flags);
+
+// "%02d : %02d : %02d\r\n%02d.%02d.%04d" of the local time.
+QString formatLocalClock(const QDateTime& t);

@@ -1,0 +1,283 @@
+#include "monitor/poll_cycle.h"
+
+#include "app/clock.h"
+#include "app/device_link.h"
+#include "monitor/alarm_list_model.h"
+#include "monitor/display_channel.h"
+#include "monitor/monitor_text.h"
+
+#include <system_error>
+
+namespace {
+// A long pause is slept in slices so that a stop request ends it soon.
+constexpr uint32_t kPauseSliceMs = 50;
+constexpr uint32_t kRateWindowMs = 1000;
+} // namespace
+
+PollCycle::PollCycle(DeviceLink& link, Clock& clock, const CLanguage& language,
+                     const DeviceCatalogues& catalogues, LinkValues& linkValues, LiveValues& live,
+                     DisplayChannel& display, AlarmListModel& alarms, Options options)
+    : m_link(link), m_clock(clock), m_catalogues(catalogues), m_values(linkValues), m_live(live),
+      m_display(display), m_alarms(alarms), m_options(std::move(options)),
+      m_decoder(language, catalogues)
+{
+}
+
+PollCycle::~PollCycle()
+{
+    requestStop();
+    join();
+}
+
+uint32_t PollCycle::pauseForUpdateRate(int32_t rate)
+{
+    switch (rate) {
+    case 0:
+        return 10;
+    case 1:
+        return 50;
+    case 2:
+        return 100;
+    case 3:
+        return 200;
+    case 4:
+        return 500;
+    default:
+        return 0;
+    }
+}
+
+bool PollCycle::start(const _tagSTRUCT_SETTINGS& settings)
+{
+    // An earlier thread has been asked to stop already; it must be gone
+    // before a new one polls, or its exit would clear the new one's flag.
+    join();
+    begin(settings);
+    {
+        std::lock_guard lock(m_startMutex);
+        m_stop = false;
+        m_started = false;
+    }
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_thread.joinable()) {
+            auto body = [this] { PollThreadProc(); };
+            try {
+                m_thread = m_options.launcher ? m_options.launcher(body) : std::thread(body);
+            } catch (const std::system_error&) {
+                continue;
+            }
+        }
+        // A thread that exists but has not reported yet gets the second wait
+        // instead of a twin.
+        std::unique_lock lock(m_startMutex);
+        m_startCv.wait_for(lock, m_options.handshake, [this] { return m_started; });
+        if (m_started && m_values.pollRunning.load() == 1)
+            return true;
+    }
+    requestStop();
+    join();
+    return false;
+}
+
+void PollCycle::requestStop()
+{
+    std::lock_guard lock(m_startMutex);
+    m_stop = true;
+    m_values.pollRunning.store(0);
+}
+
+void PollCycle::join()
+{
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+}
+
+void PollCycle::PollThreadProc()
+{
+    {
+        std::lock_guard lock(m_startMutex);
+        if (m_stop)
+            return;
+        m_values.pollRunning.store(1);
+        m_started = true;
+    }
+    m_startCv.notify_all();
+    try {
+        PollDevice();
+    } catch (...) {
+        // Nothing may escape a thread; the cycle just ends.
+    }
+    m_values.pollRunning.store(0);
+}
+
+bool PollCycle::running() const
+{
+    return m_values.pollRunning.load() == 1 && !m_stop.load();
+}
+
+void PollCycle::pause(uint32_t ms)
+{
+    if (ms == 0) {
+        m_clock.sleepMs(0);
+        std::this_thread::yield();
+        return;
+    }
+    while (ms > 0 && running()) {
+        const uint32_t slice = std::min(ms, kPauseSliceMs);
+        m_clock.sleepMs(slice);
+        ms -= slice;
+    }
+}
+
+void PollCycle::begin(const _tagSTRUCT_SETTINGS& settings)
+{
+    m_settings = settings;
+    m_decoder.reset();
+    m_passMask = 1;
+    m_registersThisSecond = 0;
+    m_rateDeadline = m_clock.tickCount() + kRateWindowMs;
+}
+
+void PollCycle::updateRate()
+{
+    const uint32_t now = m_clock.tickCount();
+    const int32_t past = int32_t(now - m_rateDeadline);
+    if (past < 0)
+        return;
+    // Registers per second over the window that just ended, however late
+    // this pass noticed its end.
+    const float rate =
+        m_registersThisSecond == 0
+            ? 0.0f
+            : float(double(m_registersThisSecond) * 1000.0 / (double(past) + kRateWindowMs));
+    m_values.readsPerSecond.store(rate);
+    m_rateDeadline = now + kRateWindowMs;
+    m_registersThisSecond = 0;
+}
+
+template <class Decode> bool PollCycle::readBlock(uint32_t first, uint32_t count, Decode decode)
+{
+    RegisterBlock block(first, count);
+    const int result = m_link.read03(uint32_t(m_settings.nDeviceAddress), first, count,
+                                     block.data(), RegisterBlock::kBufferSize);
+    // An answer that arrives after a stop request changes nothing.
+    if (!running())
+        return false;
+    if (result > 0) {
+        m_values.linkState.store(2);
+        m_values.linkWatchdog.store(kWatchdogSeconds);
+        m_registersThisSecond += count;
+        decode(block);
+    } else {
+        m_values.linkState.store(1);
+    }
+    return running();
+}
+
+bool PollCycle::runPass()
+{
+    pause(pauseForUpdateRate(m_settings.nUpdateRate));
+    if (!running())
+        return false;
+    updateRate();
+
+    // Runs one decoding function on the display state under its lock.
+    auto show = [this](auto&& fn) {
+        return [this, fn](const RegisterBlock& b) {
+            m_display.modify([&](DisplayState& d) { fn(b, d); });
+        };
+    };
+    PollDecoder& dec = m_decoder;
+    LiveValues& live = m_live;
+    // The measurement blocks start at the registers of catalogue entries 0
+    // (sensors), 4 (dry-run delay), 5 (currents), 9 (voltages) and 13 (heat).
+    const auto reg = [this](size_t k) {
+        return uint32_t(m_catalogues.m_arrMeasure.at(k).m_nRegister);
+    };
+
+    // Every pass: the sensors, and the relay's currents and voltages.
+    if (!readBlock(reg(0), 4, show([&](auto& b, auto& d) { dec.resistances(b, d, live); })))
+        return false;
+    if (dec.relayAttached()) {
+        if (!readBlock(reg(5), 4, show([&](auto& b, auto& d) { dec.currents(b, d, live); })))
+            return false;
+        if (!readBlock(reg(9), 4, show([&](auto& b, auto& d) { dec.voltages(b, d, live); })))
+            return false;
+    }
+
+    // Every second pass: heat, inputs and status.
+    if (m_passMask == 1 || m_passMask == 4) {
+        if (dec.relayAttached()) {
+            const int height = m_heatGraphHeight.load();
+            if (!readBlock(reg(13), 1,
+                           show([&](auto& b, auto& d) { dec.heat(b, height, d, live); })))
+                return false;
+        }
+        if (!readBlock(104, 1, show([&](auto& b, auto& d) { dec.inputs(b, d); })))
+            return false;
+        uint32_t alarmWord = 0;
+        bool statusRead = false;
+        if (!readBlock(240, 3, [&](const RegisterBlock& b) {
+                m_display.modify([&](DisplayState& d) { alarmWord = dec.status(b, d); });
+                statusRead = true;
+            }))
+            return false;
+        if (statusRead)
+            m_alarms.applyAlarmWord(alarmWord);
+    }
+
+    // Every fourth pass: settings and configuration.
+    if (m_passMask == 1) {
+        if (!readBlock(reg(4), 1, show([&](auto& b, auto& d) { dec.dryRunDelay(b, d, live); })))
+            return false;
+        if (!readBlock(120, 4, show([&](auto& b, auto& d) { dec.relaySettingsLow(b, d); })))
+            return false;
+        if (!readBlock(124, 4, show([&](auto& b, auto& d) { dec.relaySettingsHigh(b, d); })))
+            return false;
+        if (!readBlock(150, 1, show([&](auto& b, auto& d) { dec.operatingMode(b, d); })))
+            return false;
+        if (!readBlock(152, 2, show([&](auto& b, auto& d) { dec.relayPresence(b, d); })))
+            return false;
+        if (!readBlock(156, 2, [&](const RegisterBlock& b) { dec.sensors(b); }))
+            return false;
+        if (!readBlock(129, 3, show([&](auto& b, auto& d) { dec.relayState(b, d); })))
+            return false;
+    }
+
+    m_passMask = (m_passMask >= 8) ? 1 : m_passMask * 2;
+    return running();
+}
+
+void PollCycle::PollDevice()
+{
+    while (running() && runPass()) {
+    }
+}
+
+void PollCycle::OnTimer()
+{
+    const int32_t seconds = m_values.connectedSeconds.load();
+    m_display.modify([&](DisplayState& d) { d.connectionTime = formatConnectionTime(seconds); });
+    if (m_values.pollRunning.load() != 1)
+        return;
+
+    m_values.connectedSeconds.fetch_add(1);
+    const QString rate = QString::asprintf("%.2f", double(m_values.readsPerSecond.load()));
+    m_display.modify([&](DisplayState& d) { d.readRate = rate; });
+
+    int32_t watchdog = m_values.linkWatchdog.load();
+    if (watchdog > 0) {
+        // An answer arriving meanwhile has refreshed it: leave it be.
+        m_values.linkWatchdog.compare_exchange_strong(watchdog, watchdog - 1);
+    } else if (!m_alarms.isActive(kLostAlarm)) {
+        m_display.modify([&](DisplayState& d) { ResetDisplay(d, m_alarms.flags()); });
+        m_values.linkState.store(1);
+        m_alarms.AlarmOn(kLostAlarm);
+        m_display.modify([](DisplayState& d) { d.fault = LampState::Blinking; });
+    }
+
+    const int32_t state = m_values.linkState.load();
+    if (state == 1 || state == 2)
+        m_display.modify([&](DisplayState& d) { d.activityPicture = state; });
+}

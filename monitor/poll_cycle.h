@@ -1,0 +1,113 @@
+#pragma once
+// The poll thread: while connected it reads the controller's register blocks
+// in a four-pass schedule, decodes them into the display state, the live
+// values and the alarm list, and keeps the link values. The one-second timer
+// of the main window calls OnTimer for the connection clock, the read rate
+// and the detection of a silent device.
+//
+// Threads: start, requestStop, join and OnTimer run on the GUI thread;
+// PollDevice on the poll thread. The only hand-shake is pollRunning; on top of
+// it the thread is joined, so a new connect never overlaps an old thread and
+// nothing changes the display after a disconnect.
+
+#include "app/settings_record.h"
+#include "monitor/poll_decoder.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class AlarmListModel;
+class Clock;
+class DeviceLink;
+class DisplayChannel;
+
+struct PollOptions
+{
+    // Creates the poll thread; throws std::system_error when it cannot.
+    using ThreadLauncher = std::function<std::thread(std::function<void()>)>;
+
+    // How long the starter waits for the thread to report, per try.
+    std::chrono::milliseconds handshake{100};
+    ThreadLauncher launcher; // empty: std::thread
+};
+
+class PollCycle
+{
+public:
+    using Options = PollOptions;
+
+    static constexpr int kWatchdogSeconds = 10;
+    static constexpr int kLostAlarm = 31;
+
+    PollCycle(DeviceLink& link, Clock& clock, const CLanguage& language,
+              const DeviceCatalogues& catalogues, LinkValues& linkValues, LiveValues& live,
+              DisplayChannel& display, AlarmListModel& alarms, Options options = {});
+    ~PollCycle();
+
+    PollCycle(const PollCycle&) = delete;
+    PollCycle& operator=(const PollCycle&) = delete;
+
+    // Starts the poll thread for `settings` (copied: they cannot change while
+    // connected) and waits for it to set pollRunning; two tries. False when
+    // it never came up; no thread is left behind then.
+    bool start(const _tagSTRUCT_SETTINGS& settings);
+    // Asks the poll thread to stop (pollRunning := 0); does not wait.
+    void requestStop();
+    // Waits for the poll thread to end. Close the link first so that a request
+    // in flight fails at once instead of running into its time-out.
+    void join();
+    // True while a poll thread exists that has not been joined.
+    bool hasThread() const { return m_thread.joinable(); }
+
+    // Height of the heat graph in pixels, for the heat level.
+    void setHeatGraphHeight(int pixels) { m_heatGraphHeight.store(pixels); }
+
+    // The poll-cycle part of the one-second timer (GUI thread).
+    void OnTimer();
+
+    // The cycle. begin() resets the poll locals for `settings`; runPass() runs
+    // one pass and returns false once pollRunning is found at 0; PollDevice()
+    // repeats passes until then.
+    void begin(const _tagSTRUCT_SETTINGS& settings);
+    bool runPass();
+    void PollDevice();
+
+    // Pause before each pass by update rate 0..4; other rates only yield.
+    static uint32_t pauseForUpdateRate(int32_t rate);
+
+private:
+    void PollThreadProc();
+    bool running() const;
+    void pause(uint32_t ms);
+    void updateRate();
+    // Reads a block and, if the device answered, decodes it; false when the
+    // cycle has to stop.
+    template <class Decode> bool readBlock(uint32_t first, uint32_t count, Decode decode);
+
+    DeviceLink& m_link;
+    Clock& m_clock;
+    const DeviceCatalogues& m_catalogues;
+    LinkValues& m_values;
+    LiveValues& m_live;
+    DisplayChannel& m_display;
+    AlarmListModel& m_alarms;
+    Options m_options;
+
+    // Poll locals, owned by the polling thread once started.
+    _tagSTRUCT_SETTINGS m_settings{};
+    PollDecoder m_decoder;
+    unsigned m_passMask = 1;
+    uint32_t m_registersThisSecond = 0;
+    uint32_t m_rateDeadline = 0;
+    std::atomic<int> m_heatGraphHeight{0};
+
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_startMutex;
+    std::condition_variable m_startCv;
+    bool m_started = false;
+};

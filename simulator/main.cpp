@@ -1,0 +1,96 @@
+// hlc20-sim: a simulated HLC-20 controller on Modbus/TCP and a pseudo-terminal.
+
+#include "line_settings.h"
+#include "sim_options.h"
+#include "sim_server.h"
+#include "simulated_device.h"
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+hlc20::SimServer* g_server = nullptr;
+
+void onSignal(int)
+{
+    if (g_server)
+        g_server->requestStop();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace hlc20;
+    std::string error;
+    const auto options = parseSimOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
+    if (!options) {
+        std::fprintf(stderr, "hlc20-sim: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(simHelpText().c_str(), stdout);
+        return 0;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    // Started in the background of a shell, reading the terminal would stop
+    // the simulator; ignored, the read fails and the control channel on
+    // standard input simply closes.
+    std::signal(SIGTTIN, SIG_IGN);
+    std::signal(SIGTTOU, SIG_IGN);
+
+    SteadySimClock clock;
+    SimulatedDevice device(options->device, clock, options->timeScale);
+    device.locked([&](DeviceModel& model, FaultSettings& faults) {
+        faults = options->faults;
+        for (int bit : options->alarms)
+            model.forceAlarm(bit, true);
+        return 0;
+    });
+
+    ServerSetup setup;
+    setup.tcp = options->tcp;
+    setup.bindAddress = options->bindAddress;
+    setup.tcpPort = options->tcpPort;
+    setup.pty = options->pty;
+    setup.linkPath = options->linkPath;
+    setup.controlSocket = options->controlSocket;
+    setup.stdinControl = options->stdinControl;
+    setup.verbose = options->verbose;
+    SimServer server(device, setup);
+    if (!server.open(&error)) {
+        std::fprintf(stderr, "hlc20-sim: %s\n", error.c_str());
+        return 1;
+    }
+    g_server = &server;
+    struct sigaction sa
+    {
+    };
+    sa.sa_handler = onSignal;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+
+    const CommSettings comm = device.comm();
+    std::fprintf(stderr, "hlc20-sim: HLC-20 firmware %d at address %d, %s station, time x%g\n",
+                 options->device.firmware, comm.address,
+                 options->device.factory ? "factory-set" : "demonstration", options->timeScale);
+    if (options->tcp) {
+        std::fprintf(stderr, "hlc20-sim: Modbus/TCP on %s:%d\n", options->bindAddress.c_str(),
+                     server.tcpPort());
+        std::printf("tcp-port %d\n", server.tcpPort());
+    }
+    if (options->pty) {
+        std::fprintf(stderr, "hlc20-sim: Modbus %s %s on %s%s%s\n", comm.ascii ? "ASCII" : "RTU",
+                     describeLine(comm).c_str(), server.ptyPath().c_str(),
+                     options->linkPath.empty() ? "" : " linked at ", options->linkPath.c_str());
+        std::printf("pty-path %s\n", server.ptyPath().c_str());
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const int rc = server.run();
+    g_server = nullptr;
+    return rc;
+}

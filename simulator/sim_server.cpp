@@ -1,0 +1,541 @@
+#include "sim_server.h"
+
+#include "control_commands.h"
+#include "line_settings.h"
+#include "modbus_request.h"
+#include "simulated_device.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace hlc20 {
+
+namespace {
+
+constexpr size_t kMaxTcpClients = 16;
+constexpr size_t kMaxControlLine = 4096;
+// The loop wakes at least this often to notice a finished restart.
+constexpr int kTickMs = 50;
+
+std::string systemError(const std::string& what)
+{
+    return what + ": " + std::strerror(errno);
+}
+
+void writeAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == ENOTSOCK) {
+            const ssize_t w = write(fd, text.data() + done, text.size() - done);
+            if (w <= 0 && errno != EINTR)
+                return;
+            done += w > 0 ? size_t(w) : 0;
+            continue;
+        }
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        done += size_t(n);
+    }
+}
+
+} // namespace
+
+struct SimServer::Link
+{
+    uint64_t id = 0;
+    bool serial = false; // the pseudo-terminal; otherwise a TCP client
+    int fd = -1;         // TCP socket (owned) or the pty master (owned by m_pty)
+    std::unique_ptr<ModbusEndpoint> modbus;
+    std::unique_ptr<AsciiFrameReader> ascii;
+    uint32_t generation = 0;
+    bool mismatchReported = false;
+};
+
+struct SimServer::TextClient
+{
+    int inFd = -1;
+    int outFd = -1;
+    bool ownsFd = false;
+    std::string buffer;
+};
+
+struct SimServer::Pending
+{
+    int64_t due = 0;
+    uint64_t linkId = 0;
+    std::string bytes;
+};
+
+SimServer::SimServer(SimulatedDevice& device, ServerSetup setup)
+    : m_device(device), m_setup(std::move(setup))
+{
+}
+
+SimServer::~SimServer()
+{
+    m_links.clear(); // joins the libmodbus threads first
+    for (auto& c : m_textClients)
+        if (c->ownsFd)
+            close(c->inFd);
+    if (m_controlListen >= 0) {
+        close(m_controlListen);
+        unlink(m_setup.controlSocket.c_str());
+    }
+    if (m_tcpListen >= 0)
+        close(m_tcpListen);
+    if (m_wakeRead >= 0)
+        close(m_wakeRead);
+    if (m_wakeWrite >= 0)
+        close(m_wakeWrite);
+}
+
+int64_t SimServer::nowMs() const
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string SimServer::ptyPath() const
+{
+    return m_pty ? m_pty->slavePath() : std::string();
+}
+
+bool SimServer::open(std::string* error)
+{
+    int wake[2];
+    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        *error = systemError("cannot create a pipe");
+        return false;
+    }
+    m_wakeRead = wake[0];
+    m_wakeWrite = wake[1];
+    if (m_setup.tcp && !openTcp(error))
+        return false;
+    if (m_setup.pty) {
+        const CommSettings comm = m_device.comm();
+        m_pty = std::make_unique<PtyPort>();
+        if (!m_pty->open(comm.baud, comm.stopBits, error))
+            return false;
+        m_terminalKeeps = probeTerminal(m_pty->slaveFd());
+        if (!m_setup.linkPath.empty() && !m_pty->placeLink(m_setup.linkPath, error))
+            return false;
+        if (!buildSerialLink(error))
+            return false;
+    }
+    if (!m_setup.controlSocket.empty() && !openControlSocket(error))
+        return false;
+    if (m_setup.stdinControl) {
+        auto c = std::make_unique<TextClient>();
+        c->inFd = STDIN_FILENO;
+        c->outFd = STDOUT_FILENO;
+        m_textClients.push_back(std::move(c));
+    }
+    return true;
+}
+
+bool SimServer::openTcp(std::string* error)
+{
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(m_setup.tcpPort));
+    if (inet_pton(AF_INET, m_setup.bindAddress.c_str(), &addr.sin_addr) != 1) {
+        *error = "--bind: '" + m_setup.bindAddress + "' is not an IPv4 address";
+        return false;
+    }
+    m_tcpListen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_tcpListen < 0) {
+        *error = systemError("cannot create a TCP socket");
+        return false;
+    }
+    const int one = 1;
+    setsockopt(m_tcpListen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (bind(m_tcpListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(m_tcpListen, 8) != 0) {
+        *error = systemError("cannot listen on " + m_setup.bindAddress + ":" +
+                             std::to_string(m_setup.tcpPort));
+        return false;
+    }
+    socklen_t len = sizeof addr;
+    getsockname(m_tcpListen, reinterpret_cast<sockaddr*>(&addr), &len);
+    m_boundPort = ntohs(addr.sin_port);
+    return true;
+}
+
+bool SimServer::openControlSocket(std::string* error)
+{
+    const std::string& path = m_setup.controlSocket;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) {
+        *error = "--control-socket: the path is too long for a socket";
+        return false;
+    }
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    struct stat st
+    {
+    };
+    if (lstat(path.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode)) {
+            *error = "--control-socket: " + path + " exists and is not a socket";
+            return false;
+        }
+        unlink(path.c_str()); // left behind by an earlier run
+    }
+    m_controlListen = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_controlListen < 0 ||
+        bind(m_controlListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(m_controlListen, 4) != 0) {
+        *error = systemError("cannot listen on " + path);
+        if (m_controlListen >= 0)
+            close(m_controlListen);
+        m_controlListen = -1;
+        return false;
+    }
+    return true;
+}
+
+bool SimServer::buildSerialLink(std::string* error)
+{
+    for (auto& l : m_links)
+        if (l->serial) {
+            closeLink(l->id);
+            break;
+        }
+    auto link = std::make_unique<Link>();
+    link->id = m_nextLinkId++;
+    link->serial = true;
+    link->fd = m_pty->masterFd();
+    link->generation = m_device.commGeneration();
+    const CommSettings comm = m_device.comm();
+    if (comm.ascii) {
+        link->ascii = std::make_unique<AsciiFrameReader>();
+    } else {
+        link->modbus = ModbusEndpoint::create(ModbusEndpoint::Framing::Rtu, m_device, comm,
+                                              m_setup.verbose, error);
+        if (!link->modbus)
+            return false;
+    }
+    if (m_setup.verbose)
+        std::fprintf(stderr, "hlc20-sim: serial line %s %s, address %d\n",
+                     comm.ascii ? "ASCII" : "RTU", describeLine(comm).c_str(), comm.address);
+    m_links.push_back(std::move(link));
+    return true;
+}
+
+void SimServer::acceptTcp()
+{
+    const int fd = accept4(m_tcpListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0)
+        return;
+    size_t clients = 0;
+    for (auto& l : m_links)
+        clients += l->serial ? 0 : 1;
+    std::string error;
+    auto link = std::make_unique<Link>();
+    if (clients < kMaxTcpClients)
+        link->modbus = ModbusEndpoint::create(ModbusEndpoint::Framing::Tcp, m_device,
+                                              m_device.comm(), m_setup.verbose, &error);
+    if (!link->modbus) {
+        std::fprintf(stderr, "hlc20-sim: TCP connection refused: %s\n",
+                     error.empty() ? "too many clients" : error.c_str());
+        close(fd);
+        return;
+    }
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    link->id = m_nextLinkId++;
+    link->fd = fd;
+    if (m_setup.verbose)
+        std::fprintf(stderr, "hlc20-sim: TCP client connected\n");
+    m_links.push_back(std::move(link));
+}
+
+void SimServer::acceptControl()
+{
+    const int fd = accept4(m_controlListen, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0)
+        return;
+    auto c = std::make_unique<TextClient>();
+    c->inFd = fd;
+    c->outFd = fd;
+    c->ownsFd = true;
+    m_textClients.push_back(std::move(c));
+}
+
+void SimServer::closeLink(uint64_t id)
+{
+    const auto it =
+        std::find_if(m_links.begin(), m_links.end(), [id](const auto& l) { return l->id == id; });
+    if (it == m_links.end())
+        return;
+    if (!(*it)->serial)
+        close((*it)->fd);
+    m_links.erase(it);
+    std::erase_if(m_pending, [id](const Pending& p) { return p.linkId == id; });
+}
+
+void SimServer::onLineBytes(Link& link)
+{
+    uint8_t buf[1024];
+    const ssize_t n = read(link.fd, buf, sizeof buf);
+    if (n == 0 && !link.serial) {
+        closeLink(link.id);
+        return;
+    }
+    if (n <= 0) {
+        if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO && !link.serial)
+            closeLink(link.id);
+        return;
+    }
+    if (link.serial) {
+        // On a real line a master with other settings sends noise the device
+        // cannot read; here it is simply not heard.
+        const auto line = observeLine(m_pty->slaveFd());
+        const CommSettings comm = m_device.comm();
+        if (!line || !lineMatches(*line, comm, m_terminalKeeps)) {
+            // Said once per episode: the likeliest reason for a master's time-out.
+            if (!link.mismatchReported)
+                std::fprintf(stderr,
+                             "hlc20-sim: the master's line is %s, the device's %s: not "
+                             "answering\n",
+                             line ? describeLine(*line).c_str() : "unknown",
+                             describeLine(comm).c_str());
+            link.mismatchReported = true;
+            if (link.ascii)
+                link.ascii->reset();
+            return;
+        }
+        link.mismatchReported = false;
+    }
+    if (!m_device.hearing()) {
+        if (link.ascii)
+            link.ascii->reset();
+        return;
+    }
+    if (link.ascii) {
+        for (const auto& frame : link.ascii->feed(buf, size_t(n)))
+            answerAscii(link, frame);
+        return;
+    }
+    size_t done = 0;
+    while (done < size_t(n)) {
+        const ssize_t w = write(link.modbus->relayFd(), buf + done, size_t(n) - done);
+        if (w <= 0)
+            break;
+        done += size_t(w);
+    }
+}
+
+void SimServer::answerAscii(Link& link, const std::vector<uint8_t>& frame)
+{
+    const int address = frame[0];
+    if (address != m_device.comm().address && address != 0)
+        return;
+    const auto request = decodeRequestPdu(frame.data() + 1, frame.size() - 1);
+    if (!request)
+        return;
+    const ModbusAnswer answer = m_device.answer(*request);
+    if (m_setup.verbose)
+        std::fprintf(stderr, "hlc20-sim: ASCII fn %u reg %u count %u -> %s%u\n", request->function,
+                     request->first, request->count, answer.exception ? "exception " : "ok ",
+                     answer.exception);
+    if (address == 0)
+        return; // broadcast: carried out, not answered
+    std::vector<uint8_t> bytes{uint8_t(address)};
+    const std::vector<uint8_t> pdu = encodeAnswerPdu(*request, answer);
+    bytes.insert(bytes.end(), pdu.begin(), pdu.end());
+    schedule(link, encodeAsciiFrame(bytes), true);
+}
+
+void SimServer::onDeviceBytes(Link& link)
+{
+    char buf[1024];
+    const ssize_t n = read(link.modbus->relayFd(), buf, sizeof buf);
+    if (n > 0)
+        schedule(link, std::string(buf, size_t(n)), true);
+}
+
+void SimServer::schedule(Link& link, std::string bytes, bool corruptible)
+{
+    const FaultSettings f = m_device.faults();
+    if (corruptible && f.badChecksum && !bytes.empty()) {
+        if (link.ascii && bytes.size() >= 5) {
+            // The two LRC characters stand before CR LF; make them another
+            // valid hex number so only the check fails.
+            char& c = bytes[bytes.size() - 3];
+            c = c == '0' ? '1' : '0';
+        } else if (link.serial) {
+            bytes.back() = char(bytes.back() ^ 0x5A); // the CRC's high byte
+        } else {
+            bytes[0] = char(bytes[0] ^ 0x5A); // TCP has no checksum: a foreign transaction
+        }
+    }
+    m_pending.push_back({nowMs() + f.delayMs, link.id, std::move(bytes)});
+}
+
+void SimServer::flushPending(int64_t now)
+{
+    std::stable_sort(m_pending.begin(), m_pending.end(),
+                     [](const Pending& a, const Pending& b) { return a.due < b.due; });
+    while (!m_pending.empty() && m_pending.front().due <= now) {
+        Pending p = std::move(m_pending.front());
+        m_pending.erase(m_pending.begin());
+        for (auto& l : m_links) {
+            if (l->id != p.linkId)
+                continue;
+            // An answer nobody reads (no master on the terminal) is lost, as
+            // on a line without a listener.
+            if (send(l->fd, p.bytes.data(), p.bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+                errno == ENOTSOCK) {
+                const ssize_t w = write(l->fd, p.bytes.data(), p.bytes.size());
+                (void)w;
+            }
+            break;
+        }
+    }
+}
+
+bool SimServer::onTextInput(TextClient& client)
+{
+    char buf[1024];
+    const ssize_t n = read(client.inFd, buf, sizeof buf);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+        return false;
+    if (n < 0)
+        return true;
+    client.buffer.append(buf, size_t(n));
+    size_t eol;
+    while ((eol = client.buffer.find('\n')) != std::string::npos) {
+        std::string line = client.buffer.substr(0, eol);
+        client.buffer.erase(0, eol + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#')
+            continue;
+        const ControlResult r = runControlCommand(m_device, line);
+        writeAll(client.outFd, r.reply + "\n");
+        if (r.quit)
+            m_quit = true;
+    }
+    if (client.buffer.size() > kMaxControlLine) {
+        writeAll(client.outFd, "error line too long\n");
+        client.buffer.clear();
+    }
+    return true;
+}
+
+void SimServer::requestStop()
+{
+    const char c = 'q';
+    const ssize_t w = write(m_wakeWrite, &c, 1);
+    (void)w;
+}
+
+int SimServer::run()
+{
+    enum class Source { Wake, Text, ControlListen, TcpListen, LineFd, DeviceFd };
+    struct Watch
+    {
+        Source source;
+        uint64_t id; // link id, or index of a text client
+    };
+    while (!m_quit) {
+        if (m_pty) {
+            // Changed line parameters take effect at the end of a restart.
+            const auto serial = std::find_if(m_links.begin(), m_links.end(),
+                                             [](const auto& l) { return l->serial; });
+            if (serial != m_links.end() && (*serial)->generation != m_device.commGeneration()) {
+                std::string error;
+                if (!buildSerialLink(&error)) {
+                    std::fprintf(stderr, "hlc20-sim: %s\n", error.c_str());
+                    return 1;
+                }
+            }
+        }
+        std::vector<pollfd> fds;
+        std::vector<Watch> watches;
+        auto watch = [&](int fd, Source s, uint64_t id) {
+            fds.push_back({fd, POLLIN, 0});
+            watches.push_back({s, id});
+        };
+        watch(m_wakeRead, Source::Wake, 0);
+        for (size_t i = 0; i < m_textClients.size(); ++i)
+            watch(m_textClients[i]->inFd, Source::Text, i);
+        if (m_controlListen >= 0)
+            watch(m_controlListen, Source::ControlListen, 0);
+        if (m_tcpListen >= 0)
+            watch(m_tcpListen, Source::TcpListen, 0);
+        for (auto& l : m_links) {
+            watch(l->fd, Source::LineFd, l->id);
+            if (l->modbus)
+                watch(l->modbus->relayFd(), Source::DeviceFd, l->id);
+        }
+        int timeout = kTickMs;
+        const int64_t now = nowMs();
+        for (const Pending& p : m_pending)
+            timeout = int(std::clamp<int64_t>(p.due - now, 0, timeout));
+        const int ready = poll(fds.data(), fds.size(), timeout);
+        if (ready < 0 && errno != EINTR) {
+            std::fprintf(stderr, "hlc20-sim: %s\n", systemError("poll").c_str());
+            return 1;
+        }
+        std::vector<size_t> closedText;
+        for (size_t i = 0; ready > 0 && i < fds.size(); ++i) {
+            if (fds[i].revents == 0)
+                continue;
+            const Watch w = watches[i];
+            auto link = std::find_if(m_links.begin(), m_links.end(),
+                                     [&](const auto& l) { return l->id == w.id; });
+            switch (w.source) {
+            case Source::Wake:
+                m_quit = true;
+                break;
+            case Source::Text:
+                if (!onTextInput(*m_textClients[w.id]))
+                    closedText.push_back(w.id);
+                break;
+            case Source::ControlListen:
+                acceptControl();
+                break;
+            case Source::TcpListen:
+                acceptTcp();
+                break;
+            case Source::LineFd:
+                if (link != m_links.end())
+                    onLineBytes(**link);
+                break;
+            case Source::DeviceFd:
+                if (link != m_links.end())
+                    onDeviceBytes(**link);
+                break;
+            }
+        }
+        for (auto it = closedText.rbegin(); it != closedText.rend(); ++it) {
+            if (m_textClients[*it]->ownsFd)
+                close(m_textClients[*it]->inFd);
+            m_textClients.erase(m_textClients.begin() + std::ptrdiff_t(*it));
+        }
+        flushPending(nowMs());
+        m_device.sync();
+    }
+    return 0;
+}
+
+} // namespace hlc20

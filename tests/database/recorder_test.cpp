@@ -1,0 +1,572 @@
+#include "database/recorder.h"
+
+#include "app/language.h"
+#include "memory_profile_store.h"
+#include "support/fake_clock.h"
+#include "support/scripted_prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sys/resource.h>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QDateTime kNoon(QDate(2024, 3, 7), QTime(12, 0, 0));
+
+// The fake clock with a look at every sleep, before the time moves on, and
+// at every reading of the time.
+class HookedClock final : public Clock
+{
+public:
+    explicit HookedClock(const QDateTime& start) : m_fake(start) {}
+    uint32_t tickCount() const override { return m_fake.tickCount(); }
+    QDateTime localTime() const override
+    {
+        if (onLocalTime)
+            onLocalTime();
+        return m_fake.localTime();
+    }
+    void sleepMs(uint32_t ms) override
+    {
+        if (onSleep)
+            onSleep(ms);
+        m_fake.sleepMs(ms);
+    }
+    std::function<void(uint32_t ms)> onSleep;
+    std::function<void()> onLocalTime;
+
+private:
+    FakeClock m_fake;
+};
+
+// One recorder with everything around it, recording into a fresh folder.
+struct Rig
+{
+    explicit Rig(const QDateTime& start = kNoon) : clock(start)
+    {
+        shared.setRecordButtonsListener([this] { ++buttonUpdates; });
+    }
+
+    void setOptions(uint32_t autoRecord, uint32_t interval)
+    {
+        DatabaseOptions o;
+        o.autoRecord = autoRecord;
+        o.interval = interval;
+        profile.put("settings", "pdb", database_options::serialize(o));
+    }
+    QString path(const DayDate& d) const { return recorder.dayFilePath(d); }
+    QString today() const { return path({7, 3, 2024}); }
+    static QByteArray read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Runs passes until `done` holds, at most `limit` of them.
+    bool runUntil(const std::function<bool()>& done, int limit = 50)
+    {
+        for (int i = 0; i < limit && !done(); ++i)
+            if (!recorder.runPass())
+                break;
+        return done();
+    }
+    // The one box the recorder showed, checked to be one of its error boxes.
+    void expectOneErrorBox(unsigned textId, PromptButtons buttons) const
+    {
+        const auto asked = prompter.asked();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, language.text(textId));
+        EXPECT_EQ(asked[0].caption, language.text(2));
+        EXPECT_EQ(asked[0].icon, PromptIcon::Error);
+        EXPECT_EQ(asked[0].buttons, buttons);
+        EXPECT_TRUE(asked[0].topMost);
+    }
+    // Recording switched off as after every error.
+    void expectSwitchedOff() const
+    {
+        EXPECT_EQ(shared.recordControl.load(), 0u);
+        EXPECT_EQ(shared.recorderBusy.load(), 0);
+        EXPECT_EQ(buttonUpdates.load(), 1);
+        EXPECT_FALSE(recorder.hasOpenFile());
+    }
+
+    QTemporaryDir dir;
+    HookedClock clock;
+    ScriptedPrompter prompter;
+    MemoryProfileStore profile;
+    CLanguage language;
+    LinkValues link;
+    AlarmFlags alarms;
+    LiveValues live;
+    RecorderShared shared{live};
+    std::atomic<int> buttonUpdates{0};
+    Recorder recorder{shared, clock, prompter, profile, language, dir.path(), link, alarms};
+};
+
+QByteArray headerFor(const DayDate& d)
+{
+    const auto h = day_file::encodeHeader(d);
+    return QByteArray(reinterpret_cast<const char*>(h.data()), int(h.size()));
+}
+
+QByteArray record(uint16_t h, uint16_t m, uint16_t s, int32_t value)
+{
+    LiveValues::Sample values{};
+    values[0] = value;
+    const auto r = day_file::encodeRecord(1, {h, m, s}, {}, values);
+    return QByteArray(reinterpret_cast<const char*>(r.data()), int(r.size()));
+}
+
+std::vector<_tagSTRUCT_DATA> recordsOf(const QString& path)
+{
+    DayFileReader reader;
+    std::vector<_tagSTRUCT_DATA> records;
+    if (reader.open(path) == DayFileReader::Status::Ok)
+        reader.readAll(records);
+    return records;
+}
+
+// Limits the size of files this process may write, as a full disk would.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN); // a refused write, not a dead process
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+
+private:
+    rlimit m_saved{};
+};
+
+} // namespace
+
+TEST(Recorder, RecordsTheLiveStateIntoTodaysFile)
+{
+    Rig rig;
+    rig.setOptions(0, 1);
+    rig.recorder.loadOptions();
+    rig.link.pollRunning = 1;
+    rig.alarms.set(0, true);
+    rig.alarms.set(7, true);
+    rig.live.store(0, 0x01020304);
+    rig.live.store(13, -2);
+
+    ASSERT_TRUE(rig.recorder.runPass());
+    EXPECT_FALSE(QFile::exists(rig.today())) << "nothing is recorded before Record";
+    EXPECT_EQ(rig.shared.recorderBusy.load(), 0);
+
+    rig.shared.pressRecord();
+    ASSERT_TRUE(rig.recorder.runPass());
+    EXPECT_EQ(rig.shared.recorderBusy.load(), 1);
+    EXPECT_EQ(Rig::read(rig.today()), headerFor({7, 3, 2024})) << "a new file is its header";
+
+    ASSERT_TRUE(rig.recorder.runPass());
+    rig.link.pollRunning = 0;
+    ASSERT_TRUE(rig.recorder.runPass());
+
+    const QByteArray file = Rig::read(rig.today());
+    ASSERT_EQ(file.size(), 48 + 2 * 68);
+    EXPECT_EQ(file.mid(48, 68).toHex(), QByteArray("0001000c00000000"
+                                                   "81000000"
+                                                   "04030201") +
+                                            QByteArray(12 * 8, '0') + "feffffff");
+    EXPECT_EQ(file.mid(48 + 68, 8).toHex(), QByteArray("0000000c00000001"))
+        << "unlinked a second later";
+    EXPECT_EQ(rig.prompter.count(), 0u);
+}
+
+TEST(Recorder, ContinuesTodaysFileOverItsPartialRecord)
+{
+    Rig rig;
+    QByteArray before = headerFor({7, 3, 2024});
+    for (int i = 0; i < 3; ++i)
+        before += record(11, 0, uint16_t(i), i);
+    before += QByteArray(30, '\x77'); // the record a crash cut short
+    QFile f(rig.today());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(before);
+    f.close();
+
+    rig.shared.pressRecord();
+    ASSERT_TRUE(rig.runUntil([&] { return rig.recorder.nextIndex() == 4; }));
+    const QByteArray after = Rig::read(rig.today());
+    ASSERT_EQ(after.size(), 48 + 4 * 68);
+    EXPECT_EQ(after.left(48 + 3 * 68), before.left(48 + 3 * 68));
+    EXPECT_EQ(after.mid(48 + 3 * 68, 8).toHex(), QByteArray("0000000c00000000"));
+}
+
+TEST(Recorder, RefusesAFileItCannotContinueAndDeletesItOnYes)
+{
+    struct Row
+    {
+        const char* name;
+        QByteArray file;
+    };
+    QByteArray version = headerFor({7, 3, 2024});
+    version[6] = 2;
+    QByteArray wraps = headerFor({7, 3, 2024});
+    qToLittleEndian<uint32_t>(0xFFFFFFF8u, wraps.data() + 16);
+    qToLittleEndian<uint32_t>(0, wraps.data() + 20);
+    const Row rows[] = {
+        {"byte 6 = 2", version + record(1, 2, 3, 4)},
+        {"A + V wraps", wraps + record(1, 2, 3, 4)},
+        {"too short", headerFor({7, 3, 2024}).left(47)},
+        {"another day's header", headerFor({6, 3, 2024})},
+    };
+    for (const Row& row : rows) {
+        for (PromptAnswer answer : {PromptAnswer::Yes, PromptAnswer::No}) {
+            SCOPED_TRACE(testing::Message()
+                         << row.name << (answer == PromptAnswer::Yes ? ", Yes" : ", No"));
+            Rig rig;
+            QFile f(rig.today());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(row.file);
+            f.close();
+            rig.prompter.queue(answer);
+
+            rig.shared.pressRecord();
+            ASSERT_TRUE(rig.recorder.runPass());
+            rig.expectOneErrorBox(62, PromptButtons::YesNo);
+            rig.expectSwitchedOff();
+            if (answer == PromptAnswer::Yes)
+                EXPECT_FALSE(QFile::exists(rig.today()));
+            else
+                EXPECT_EQ(Rig::read(rig.today()), row.file);
+
+            ASSERT_TRUE(rig.recorder.runPass());
+            EXPECT_EQ(rig.prompter.count(), 1u) << "asked once; recording stays off";
+        }
+    }
+}
+
+TEST(Recorder, OnlyAutoRecordOneStartsRecording)
+{
+    struct Row
+    {
+        const char* name;
+        QByteArray value;
+        bool records;
+    };
+    DatabaseOptions on;
+    on.autoRecord = 1;
+    DatabaseOptions two;
+    two.autoRecord = 2;
+    const Row rows[] = {
+        {"missing", QByteArray(), false},
+        {"1", database_options::serialize(on), true},
+        {"2", database_options::serialize(two), false},
+        {"1 but 27 bytes", database_options::serialize(on).left(27), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rig rig;
+        if (!row.value.isEmpty())
+            rig.profile.put("settings", "pdb", row.value);
+        rig.recorder.loadOptions();
+        EXPECT_EQ(rig.shared.recordControl.load(), row.records ? 1u : 0u);
+        ASSERT_TRUE(rig.recorder.runPass());
+        EXPECT_EQ(QFile::exists(rig.today()), row.records);
+    }
+}
+
+TEST(Recorder, MidnightClosesTheOldFileAndStartsTheNewOne)
+{
+    Rig rig(QDateTime(QDate(2024, 3, 7), QTime(23, 59, 58, 500)));
+    rig.setOptions(1, 1);
+    rig.recorder.loadOptions();
+    const QString oldPath = rig.path({7, 3, 2024});
+    const QString newPath = rig.path({8, 3, 2024});
+
+    ASSERT_TRUE(rig.runUntil(
+        [&] { return !recordsOf(oldPath).empty() && recordsOf(oldPath).back().second == 59; }));
+    const QByteArray oldBefore = Rig::read(oldPath);
+    // The first pass after midnight only closes the old file.
+    ASSERT_TRUE(rig.recorder.runPass());
+    EXPECT_FALSE(rig.recorder.hasOpenFile());
+    EXPECT_FALSE(QFile::exists(newPath));
+
+    ASSERT_TRUE(rig.runUntil([&] { return !recordsOf(newPath).empty(); }));
+    EXPECT_EQ(Rig::read(oldPath), oldBefore) << "the old file is not touched after midnight";
+    const auto old = recordsOf(oldPath);
+    ASSERT_EQ(old.size(), 2u);
+    EXPECT_EQ(old[0].second, 58);
+
+    DayFileReader reader;
+    ASSERT_EQ(reader.open(newPath), DayFileReader::Status::Ok);
+    EXPECT_EQ(reader.header().date, (DayDate{8, 3, 2024}));
+    const auto fresh = recordsOf(newPath);
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_EQ((DayTime{fresh[0].hour, fresh[0].minute, fresh[0].second}), (DayTime{0, 0, 0}));
+}
+
+TEST(Recorder, AStopEndsALongIntervalWithin100ms)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(RecorderShared&)> stop;
+        bool loopGoesOn;
+    };
+    const Row rows[] = {
+        {"stop button", [](RecorderShared& s) { s.pressStop(); }, true},
+        {"main window closing", [](RecorderShared& s) { s.recordControl = record_control::kQuit; },
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rig rig;
+        rig.setOptions(1, 86400);
+        rig.recorder.loadOptions();
+        ASSERT_TRUE(rig.runUntil([&] { return rig.recorder.hasOpenFile(); }));
+
+        // Stop 50 s into the day-long wait; note when the last 100 ms round ends.
+        const uint32_t start = rig.clock.tickCount();
+        uint32_t stoppedAt = 0;
+        uint32_t lastRoundEnd = 0;
+        rig.clock.onSleep = [&](uint32_t ms) {
+            const uint32_t now = rig.clock.tickCount();
+            if (!stoppedAt && now - start >= 50'000) {
+                row.stop(rig.shared);
+                stoppedAt = now;
+            }
+            if (ms == Recorder::kWaitRoundMs)
+                lastRoundEnd = now + ms;
+        };
+        EXPECT_TRUE(rig.recorder.runPass()); // the record and the wait
+        ASSERT_NE(stoppedAt, 0u);
+        EXPECT_LE(lastRoundEnd - stoppedAt, 100u);
+        EXPECT_LT(rig.clock.tickCount() - start, 51'000u);
+
+        EXPECT_EQ(rig.recorder.runPass(), row.loopGoesOn);
+        EXPECT_FALSE(rig.recorder.hasOpenFile());
+        EXPECT_EQ(recordsOf(rig.today()).size(), 1u);
+        if (row.loopGoesOn) {
+            EXPECT_EQ(rig.shared.recorderBusy.load(), 0);
+        }
+    }
+}
+
+TEST(Recorder, PauseKeepsTheFileOpenWithoutRecords)
+{
+    Rig rig;
+    rig.setOptions(1, 1);
+    rig.recorder.loadOptions();
+    ASSERT_TRUE(rig.runUntil([&] { return rig.recorder.hasOpenFile(); }));
+
+    // Pause half a second into the wait after the first record, go on 5 s later.
+    const uint32_t start = rig.clock.tickCount();
+    uint32_t pausedAt = 0;
+    qint64 sizeWhilePaused = -1;
+    rig.clock.onSleep = [&](uint32_t) {
+        const uint32_t now = rig.clock.tickCount();
+        if (!pausedAt && now - start >= 500) {
+            rig.shared.pressPause();
+            pausedAt = now;
+        } else if (pausedAt && sizeWhilePaused < 0 && now - pausedAt >= 5000) {
+            sizeWhilePaused = QFileInfo(rig.today()).size();
+            EXPECT_TRUE(rig.recorder.hasOpenFile());
+            EXPECT_EQ(rig.shared.recorderBusy.load(), 1);
+            rig.shared.pressPause();
+        }
+    };
+    ASSERT_TRUE(rig.runUntil([&] { return rig.recorder.nextIndex() == 2; }));
+    EXPECT_EQ(sizeWhilePaused, 48 + 68);
+    const auto records = recordsOf(rig.today());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].second, 0);
+    EXPECT_GE(records[1].second, 5) << "the next record comes when the pause ends";
+}
+
+TEST(Recorder, AnIntervalOfZeroRecordsOncePerSecond)
+{
+    Rig rig;
+    rig.setOptions(1, 0);
+    rig.recorder.loadOptions();
+    ASSERT_TRUE(rig.runUntil([&] { return rig.recorder.nextIndex() == 3; }));
+    const auto records = recordsOf(rig.today());
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].second, 0);
+    EXPECT_EQ(records[1].second, 1);
+    EXPECT_EQ(records[2].second, 2);
+}
+
+TEST(Recorder, AFileThatCannotBeOpenedOrCreatedSwitchesRecordingOff)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(Rig&, std::optional<FileSizeLimit>&, DayFileWriter&)> arrange;
+        unsigned textId;
+    };
+    const Row rows[] = {
+        {"folder missing",
+         [](Rig& r, auto&, auto&) { ASSERT_TRUE(QDir(r.dir.path()).removeRecursively()); }, 60},
+        {"another writer holds it",
+         [](Rig& r, auto&, DayFileWriter& other) {
+             ASSERT_EQ(other.open(r.today(), {7, 3, 2024}), DayFileWriter::OpenResult::Created);
+         },
+         60},
+        {"header cannot be written", [](Rig&, auto& limit, auto&) { limit.emplace(20); }, 61},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rig rig;
+        std::optional<FileSizeLimit> limit;
+        DayFileWriter other;
+        row.arrange(rig, limit, other);
+
+        rig.shared.pressRecord();
+        ASSERT_TRUE(rig.recorder.runPass());
+        limit.reset();
+        rig.expectOneErrorBox(row.textId, PromptButtons::Ok);
+        EXPECT_FALSE(rig.prompter.asked()[0].hasOwner);
+        rig.expectSwitchedOff();
+        if (row.textId == 61) {
+            EXPECT_TRUE(QDir(rig.dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+                << "a file without its header is not left behind";
+        }
+    }
+}
+
+TEST(Recorder, AQuitDuringAFailedOpenEndsTheLoop)
+{
+    Rig rig;
+    ASSERT_TRUE(QDir(rig.dir.path()).removeRecursively());
+    rig.shared.pressRecord();
+    // The main window closes while the recorder is opening the file.
+    rig.clock.onLocalTime = [&] { rig.shared.recordControl = record_control::kQuit; };
+    ASSERT_TRUE(rig.recorder.runPass());
+    rig.clock.onLocalTime = nullptr;
+    EXPECT_FALSE(rig.recorder.runPass()) << "switching off after the error kept the quit";
+}
+
+TEST(Recorder, AFailedRecordWriteIsNotCountedAsRecorded)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(Rig&, std::optional<FileSizeLimit>&)> fail;
+    };
+    const Row rows[] = {
+        {"file removed", [](Rig& r, auto&) { ASSERT_TRUE(QFile::remove(r.today())); }},
+        {"disk full", [](Rig&, auto& limit) { limit.emplace(48 + 2 * 68 + 30); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rig rig;
+        rig.setOptions(1, 1);
+        rig.recorder.loadOptions();
+        ASSERT_TRUE(rig.runUntil([&] { return rig.recorder.nextIndex() == 2; }));
+
+        std::optional<FileSizeLimit> limit;
+        row.fail(rig, limit);
+        ASSERT_TRUE(rig.recorder.runPass());
+        limit.reset();
+        rig.expectOneErrorBox(60, PromptButtons::Ok);
+        rig.expectSwitchedOff();
+        const size_t kept = recordsOf(rig.today()).size();
+        if (QFile::exists(rig.today())) {
+            EXPECT_EQ(kept, 2u) << "a cut record does not count";
+        }
+
+        // Record again: the day goes on in a file the operator can see.
+        rig.shared.pressRecord();
+        ASSERT_TRUE(rig.runUntil([&] { return recordsOf(rig.today()).size() == kept + 1; }));
+        EXPECT_EQ(rig.prompter.count(), 1u);
+    }
+}
+
+TEST(Recorder, RecordButtonsFollowTheControlWord)
+{
+    struct Row
+    {
+        uint32_t control;
+        RecordButtons buttons;
+    };
+    const Row rows[] = {
+        {0, {true, false, false}}, {1, {false, true, true}},  {3, {false, true, false}},
+        {2, {false, true, false}}, {4, {true, false, false}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(recordButtonsFor(row.control), row.buttons) << row.control;
+}
+
+TEST(RecorderThread, StartsRecordsAndStopsLikeTheMainWindow)
+{
+    Rig rig;
+    rig.setOptions(1, 86400);
+    // Fake rounds, but not faster than real milliseconds, so the day-long
+    // wait cannot run out while the test looks.
+    rig.clock.onSleep = [](uint32_t) { std::this_thread::sleep_for(1ms); };
+
+    ASSERT_TRUE(StartRecorderThread(rig.recorder, rig.prompter, rig.language, 10s));
+    EXPECT_EQ(rig.recorder.recorderRunning.load(), 1);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (recordsOf(rig.today()).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(recordsOf(rig.today()).size(), 1u);
+    EXPECT_EQ(rig.shared.recorderBusy.load(), 1);
+
+    StopRecorderThread(rig.recorder, [] { std::this_thread::sleep_for(1ms); });
+    EXPECT_EQ(rig.recorder.recorderRunning.load(), 0);
+    EXPECT_EQ(rig.shared.recorderBusy.load(), 0);
+    EXPECT_EQ(rig.shared.recordControl.load(), 0u);
+    EXPECT_EQ(recordsOf(rig.today()).size(), 1u);
+    EXPECT_TRUE(day_file::remove(rig.today())) << "the file was closed";
+    EXPECT_EQ(rig.prompter.count(), 0u);
+}
+
+TEST(RecorderThread, AThreadThatCannotBeCreatedIsRetriedOnYes)
+{
+    struct Row
+    {
+        int failures;
+        std::vector<PromptAnswer> answers;
+        bool running;
+        size_t questions;
+    };
+    const Row rows[] = {
+        {1, {PromptAnswer::Yes}, true, 1},
+        {2, {PromptAnswer::Yes, PromptAnswer::Yes}, true, 2},
+        {1000, {PromptAnswer::Yes, PromptAnswer::No}, false, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.failures);
+        Rig rig;
+        int calls = 0;
+        rig.recorder.setThreadLauncher([&](std::thread& t, std::function<void()> body) {
+            if (++calls <= row.failures)
+                return false;
+            t = std::thread(std::move(body));
+            return true;
+        });
+        for (PromptAnswer a : row.answers)
+            rig.prompter.queue(a);
+
+        EXPECT_EQ(StartRecorderThread(rig.recorder, rig.prompter, rig.language, 10s), row.running);
+        ASSERT_EQ(rig.prompter.count(), row.questions);
+        const PromptRequest q = rig.prompter.asked()[0];
+        EXPECT_EQ(q.text, rig.language.text(58));
+        EXPECT_EQ(q.caption, rig.language.text(2));
+        EXPECT_EQ(q.buttons, PromptButtons::YesNo);
+        EXPECT_EQ(q.icon, PromptIcon::Error);
+        EXPECT_TRUE(q.topMost);
+        StopRecorderThread(rig.recorder, [] { std::this_thread::sleep_for(1ms); });
+        EXPECT_EQ(rig.recorder.recorderRunning.load(), 0);
+    }
+}

@@ -1,0 +1,354 @@
+// Connect and disconnect: the link calls, identification, the messages and
+// the display state the window is given.
+
+#include "monitor/monitor_text.h"
+#include "monitor_fixture.h"
+
+#include <system_error>
+
+namespace {
+
+class Connection : public MonitorFixture
+{
+protected:
+    // The last call that is not a request: the poll thread may still have a
+    // read queued when the link is closed, and the library fails it.
+    std::string lastControlCall()
+    {
+        const std::vector<std::string> calls = link.calls();
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+            if (it->rfind("read", 0) != 0 && it->rfind("write", 0) != 0)
+                return *it;
+        return {};
+    }
+
+    // The calls up to and including the identification's first request.
+    std::vector<std::string> callsUntilIdentify()
+    {
+        std::vector<std::string> out;
+        for (const std::string& c : link.calls()) {
+            out.push_back(c);
+            if (c.rfind("read03", 0) == 0)
+                break;
+        }
+        return out;
+    }
+
+    void expectDisconnectedLook()
+    {
+        const DisplayState d = display();
+        EXPECT_EQ(d.connectButtonText, text(51));
+        EXPECT_EQ(d.linkStateText, text(63));
+        EXPECT_EQ(d.speedValue, "0");
+        EXPECT_EQ(d.speedUnit, text(26));
+        EXPECT_EQ(d.readRate, "0");
+        EXPECT_EQ(d.activityPicture, 0);
+        EXPECT_TRUE(d.settingsEnabled);
+        EXPECT_FALSE(d.alarmLogEnabled);
+        EXPECT_FALSE(d.alarmResetEnabled);
+        EXPECT_FALSE(d.pumpAutoEnabled);
+        EXPECT_FALSE(d.pumpOffEnabled);
+        EXPECT_TRUE(d.dryRunDelayVisible);
+        EXPECT_FALSE(d.tankAnimation);
+        EXPECT_FALSE(d.heatGraphRunning);
+        EXPECT_EQ(d.windowWidthDu, kNarrowWindowDu);
+        EXPECT_EQ(d.windowTitle, formatTableText(text(6), 1, 1));
+        EXPECT_TRUE(d.alarmRows.empty());
+        EXPECT_EQ(values.pollRunning.load(), 0);
+        EXPECT_EQ(values.firmwareVersion.load(), 0);
+        EXPECT_EQ(values.linkWatchdog.load(), 0);
+        EXPECT_EQ(values.linkState.load(), 0);
+        EXPECT_EQ(values.connectedSeconds.load(), 0);
+        EXPECT_FALSE(core().poll().hasThread());
+        EXPECT_FALSE(link.isOpen());
+    }
+};
+
+TEST_F(Connection, SerialConnectAndDisconnect)
+{
+    settings.nTimeout = 700;
+    settings.nProtocol = 1;
+    settings.nBaudRate = 1;
+    settings.nDeviceAddress = 9;
+    live.store(3, 77);
+
+    const ConnectResult result = core().OnConnect();
+    ASSERT_TRUE(result.connected);
+    EXPECT_EQ(result.messageId, 0);
+    EXPECT_EQ(prompter.count(), 0u);
+    EXPECT_EQ(callsUntilIdentify(),
+              (std::vector<std::string>{"setIoTimeout 700", "setIoProtocol 1", "comOpen COM3",
+                                        "comSetup 1 1 0 1", "read03 9 0 2"}));
+    EXPECT_EQ(values.pollRunning.load(), 1);
+    EXPECT_EQ(values.firmwareVersion.load(), 3);
+    EXPECT_TRUE(core().poll().hasThread());
+
+    const DisplayState d = display();
+    EXPECT_EQ(d.connectButtonText, text(52));
+    EXPECT_EQ(d.linkStateText, text(64));
+    EXPECT_EQ(d.speedValue, "19200");
+    EXPECT_EQ(d.speedUnit, text(26));
+    EXPECT_FALSE(d.settingsEnabled);
+    EXPECT_TRUE(d.alarmLogEnabled);
+    EXPECT_TRUE(d.alarmResetEnabled);
+    EXPECT_TRUE(d.tankAnimation);
+    EXPECT_TRUE(d.heatGraphRunning);
+    EXPECT_EQ(d.windowTitle, formatTableText(text(7), 1, 1, 3));
+
+    const ConnectResult second = core().OnConnect();
+    EXPECT_FALSE(second.connected);
+    EXPECT_EQ(lastControlCall(), "comClose");
+    expectDisconnectedLook();
+    EXPECT_EQ(live.snapshot(), LiveValues::Sample{});
+}
+
+TEST_F(Connection, TcpConnectFormatsTheAddress)
+{
+    settings_record::setPortName(settings, QStringLiteral("Modbus TCP"));
+    settings.dwIpAddress = 0xC0A80164;
+    settings.nTcpPort = 1502;
+    ASSERT_TRUE(core().OnConnect().connected);
+    EXPECT_EQ(callsUntilIdentify()[2], "tcpOpen 192.168.1.100 1502");
+    EXPECT_EQ(display().speedValue, "Modbus TCP");
+    EXPECT_EQ(display().speedUnit, "");
+
+    core().OnConnect();
+    EXPECT_EQ(lastControlCall(), "tcpClose");
+}
+
+TEST_F(Connection, TcpInOtherLetterCaseIsASerialPort)
+{
+    settings_record::setPortName(settings, QStringLiteral("modbus tcp"));
+    link.setComOpenResult(-1);
+    EXPECT_EQ(core().OnConnect().messageId, 66);
+    EXPECT_EQ(link.calls()[2], "comOpen modbus tcp");
+}
+
+struct FailureCase
+{
+    const char* name;
+    bool tcp;
+    std::function<void(FakeLink&, _tagSTRUCT_SETTINGS&)> setUp;
+    int messageId;
+    size_t identifyReads; // requests of the identification
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ConnectFailure : public Connection, public testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(ConnectFailure, ShowsTheMessageAndReturnsToDisconnected)
+{
+    const FailureCase& c = GetParam();
+    if (c.tcp)
+        settings_record::setPortName(settings, QStringLiteral("Modbus TCP"));
+    c.setUp(link, settings);
+
+    const ConnectResult result = core().OnConnect();
+    EXPECT_FALSE(result.connected);
+    EXPECT_FALSE(result.closeProgram);
+    EXPECT_EQ(result.messageId, c.messageId);
+    EXPECT_EQ(link.readCount(), c.identifyReads);
+
+    ASSERT_EQ(prompter.count(), 1u);
+    const PromptRequest asked = prompter.asked().front();
+    EXPECT_EQ(asked.caption, text(2));
+    EXPECT_EQ(asked.icon, PromptIcon::Error);
+    EXPECT_TRUE(asked.topMost);
+    if (c.messageId != 65 && c.messageId != 78 && c.messageId != 79) {
+        EXPECT_EQ(asked.text, text(unsigned(c.messageId)));
+    }
+    EXPECT_EQ(link.calls().back(), c.tcp ? "tcpClose" : "comClose");
+    expectDisconnectedLook();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ConnectFailure,
+    testing::Values(
+        FailureCase{"PortWontOpen", false,
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setComOpenResult(-1); }, 66, 0},
+        FailureCase{"PortWontConfigure", false,
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setComSetupResult(-2); }, 67, 0},
+        FailureCase{"TcpRefused", true,
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setTcpOpenResult(-4); }, 65, 0},
+        FailureCase{"NewerFirmware", false,
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) {
+                        l.setRegisters(0, {16, 11});
+                    },
+                    68, 1},
+        FailureCase{"NoFirmware", false,
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) {
+                        l.setRegisters(0, {16, 0});
+                    },
+                    68, 1},
+        FailureCase{"OtherDevice", false,
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) {
+                        l.setRegisters(0, {17, 1});
+                    },
+                    68, 1},
+        FailureCase{"Silent", false,
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(-102); }, 72, 3},
+        FailureCase{"NoAttempts", false, [](FakeLink&, _tagSTRUCT_SETTINGS& s) { s.nAttempts = 0; },
+                    69, 0},
+        FailureCase{"Garbled", false,
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(-104); }, 73, 3},
+        FailureCase{"VanishedPort", false,
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(-106); }, 75, 3},
+        FailureCase{"IoError", true,
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(-100); }, 70, 3},
+        FailureCase{"UnknownCode", false,
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(-120); }, 78, 3},
+        FailureCase{"Exception", false,
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) {
+                        l.setReadResult(-103);
+                        l.setExceptionCode(2);
+                    },
+                    79, 3},
+        // Failures short of the transport's run all five passes.
+        FailureCase{"EmptyAnswer", false,
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(0); }, 69, 15},
+        FailureCase{"BufferTooSmall", false,
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(-7); }, 69, 15}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Connection, MessagesWithFormattedValues)
+{
+    settings_record::setPortName(settings, QStringLiteral("Modbus TCP"));
+    settings.dwIpAddress = 0x0A00FE01;
+    link.setTcpOpenResult(-4);
+    core().OnConnect();
+    EXPECT_EQ(prompter.asked().back().text, formatTableText(text(65), 10, 0, 254, 1));
+    EXPECT_TRUE(prompter.asked().back().text.endsWith("IP:10.0.254.1"));
+
+    settings_record::setPortName(settings, QStringLiteral("COM3"));
+    link.setReadResult(-103);
+    link.setExceptionCode(2);
+    core().OnConnect();
+    EXPECT_EQ(prompter.asked().back().text, formatTableText(text(79), 2u, "ILLEGAL DATA ADDRESS"));
+
+    link.setReadResult(-120);
+    core().OnConnect();
+    EXPECT_EQ(prompter.asked().back().text, formatTableText(text(78), -120));
+    EXPECT_TRUE(prompter.asked().back().text.contains("-120"));
+}
+
+TEST_F(Connection, IoErrorMessageIdsAndExceptionNames)
+{
+    const std::pair<int, int> ids[] = {{-100, 70}, {-101, 71}, {-102, 72}, {-103, 79},
+                                       {-104, 73}, {-105, 74}, {-106, 75}, {-107, 76},
+                                       {-108, 77}, {-109, 78}, {-1000, 78}};
+    for (const auto& [result, expected] : ids) {
+        int id = 0;
+        ioErrorMessage(language, result, 1, &id);
+        EXPECT_EQ(id, expected) << result;
+    }
+    const char* names[] = {"UNCNOWN ERROR",      "ILLEGAL FUNCTION",     "ILLEGAL DATA ADDRESS",
+                           "ILLEGAL DATA VALUE", "SLAVE DEVICE FAILURE", "ACKNOWLEDGE",
+                           "SLAVE DEVICE BUSY",  "NEGATIVE ACKNOWLEDGE", "UNCNOWN ERROR"};
+    for (uint32_t code = 0; code < 9; ++code)
+        EXPECT_STREQ(exceptionName(code), names[code]) << code;
+    EXPECT_STREQ(exceptionName(0xFFFFFFFF), "UNCNOWN ERROR");
+}
+
+TEST_F(Connection, IdentificationRetriesWithPauses)
+{
+    settings.nAttempts = 4;
+    link.comOpen(QStringLiteral("COM3"));
+    // A pass that ends in a failure short of the transport's gives way to the
+    // next pass; the sixth request answers.
+    link.queueReadResults({-102, -102, -105, -7, -102});
+    const uint64_t slept = clock.sleptMs();
+    EXPECT_EQ(core().connection().IdentifyDevice(), 0);
+    EXPECT_EQ(clock.sleptMs() - slept, 5u * 10u);
+    EXPECT_EQ(link.readCount(), 6u);
+    EXPECT_EQ(values.firmwareVersion.load(), 3);
+
+    // An unsupported answer still tells the firmware it reported.
+    link.setRegisters(0, {16, 11});
+    EXPECT_EQ(core().connection().IdentifyDevice(), ConnectionManager::kUnsupportedDevice);
+    EXPECT_EQ(values.firmwareVersion.load(), 11);
+    link.setReadResult(0);
+    link.clearRecord();
+    EXPECT_EQ(core().connection().IdentifyDevice(), ConnectionManager::kNoAnswer);
+    EXPECT_EQ(values.firmwareVersion.load(), 0);
+    EXPECT_EQ(link.readCount(), 5u * 4u);
+
+    // A time-out is a failure of the link: it ends with the first pass.
+    link.setReadResult(-102);
+    link.clearRecord();
+    EXPECT_EQ(core().connection().IdentifyDevice(), -102);
+    EXPECT_EQ(link.readCount(), 4u);
+}
+
+TEST_F(Connection, PollThreadThatCannotStartClosesTheProgram)
+{
+    int launches = 0;
+    PollOptions options;
+    options.launcher = [&](std::function<void()>) -> std::thread {
+        ++launches;
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    build(options);
+    const ConnectResult result = core().OnConnect();
+    EXPECT_EQ(launches, 2);
+    EXPECT_FALSE(result.connected);
+    EXPECT_TRUE(result.closeProgram);
+    EXPECT_EQ(result.messageId, 80);
+    ASSERT_EQ(prompter.count(), 1u);
+    EXPECT_EQ(prompter.asked()[0].text, text(80));
+    EXPECT_EQ(prompter.asked()[0].caption, text(2));
+    EXPECT_EQ(prompter.asked()[0].icon, PromptIcon::Warning);
+    EXPECT_EQ(values.pollRunning.load(), 0);
+}
+
+TEST_F(Connection, PollThreadStartsAtTheSecondTry)
+{
+    int launches = 0;
+    PollOptions options;
+    options.launcher = [&](std::function<void()> body) -> std::thread {
+        if (++launches == 1)
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::thread(std::move(body));
+    };
+    build(options);
+    EXPECT_TRUE(core().OnConnect().connected);
+    EXPECT_EQ(launches, 2);
+    EXPECT_EQ(prompter.count(), 0u);
+}
+
+TEST_F(Connection, DisconnectWithARequestInFlightLeavesNoThread)
+{
+    ASSERT_TRUE(core().OnConnect().connected);
+    link.holdReads(true);
+    ASSERT_TRUE(link.waitForHeldReads(1));
+
+    core().OnConnect(); // disconnect: the close fails the held request
+    expectDisconnectedLook();
+    const size_t reads = link.readCount();
+    link.holdReads(false);
+    EXPECT_EQ(link.readCount(), reads);
+
+    // And a new connect polls again.
+    ASSERT_TRUE(core().OnConnect().connected);
+    EXPECT_TRUE(eventually([&] { return link.readCount() > reads + 3; }));
+    core().OnConnect();
+    expectDisconnectedLook();
+}
+
+TEST_F(Connection, CloseWhileConnectedStopsThePollThread)
+{
+    ASSERT_TRUE(core().OnConnect().connected);
+    link.holdReads(true);
+    ASSERT_TRUE(link.waitForHeldReads(1));
+    core().shutdown();
+    EXPECT_FALSE(core().poll().hasThread());
+    EXPECT_EQ(values.pollRunning.load(), 0);
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+#pragma once
+// The monitoring core wired to a fake device, a fake clock and a scripted
+// prompter, in English.
+
+#include "app/device_catalogue.h"
+#include "app/language.h"
+#include "app/settings_record.h"
+#include "monitor/monitor_core.h"
+#include "support/fake_clock.h"
+#include "support/fake_link.h"
+#include "support/scripted_prompter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(LampState s, std::ostream* os)
+{
+    static const char* const names[] = {"Off", "On", "Blinking"};
+    *os << names[int(s)];
+}
+inline void PrintTo(const TankMarker& m, std::ostream* os)
+{
+    *os << "{" << m.text.toStdString() << ", " << m.state << "}";
+}
+inline void PrintTo(const AlarmRow& r, std::ostream* os)
+{
+    *os << "{" << r.code << " #" << r.sequence << (r.active ? " active " : " cleared ")
+        << r.name.toStdString() << " | " << r.value.toStdString() << " | " << r.time.toStdString()
+        << " " << r.date.toStdString() << "}";
+}
+
+// Waits for `condition` with a generous deadline of real time.
+template <class F>
+bool eventually(F condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class MonitorFixture : public ::testing::Test
+{
+protected:
+    MonitorFixture()
+    {
+        LoadDefaultSettings(settings);
+        settings_record::setPortName(settings, QStringLiteral("COM3"));
+        settings.nAttempts = 3;
+        settings.nTimeout = 500;
+        settings.nUpdateRate = 2;
+        language.setLanguage(1);
+        const auto alarms = device_catalogue::alarmEntries();
+        const auto measures = device_catalogue::measureEntries();
+        catalogues.m_arrError.assign(alarms.begin(), alarms.end());
+        catalogues.m_arrMeasure.assign(measures.begin(), measures.end());
+        // An HLC-20 with firmware 3.
+        link.setRegisters(0, {16, 3});
+    }
+
+    // Builds the core; tests that need other poll options call it themselves
+    // before using `core()`.
+    void build(PollOptions options = {})
+    {
+        m_core = std::make_unique<MonitorCore>(settings, link, clock, prompter, language,
+                                               catalogues, values, live, flags, std::move(options));
+    }
+
+    // The name and the unit of a catalogue text of the current language.
+    QString namePart(unsigned id) const
+    {
+        return device_catalogue::namePart(language.GetString(id));
+    }
+    QString unitPart(unsigned id) const
+    {
+        return device_catalogue::unitPart(language.GetString(id));
+    }
+
+    MonitorCore& core()
+    {
+        if (!m_core)
+            build();
+        return *m_core;
+    }
+
+    DisplayState display() { return core().display().peek(); }
+
+    // Polls on the test's own thread: the link open, the cycle begun.
+    void beginPolling()
+    {
+        core();
+        link.comOpen(QStringLiteral("COM3"));
+        core().poll().begin(settings);
+        values.pollRunning.store(1);
+    }
+
+    void passes(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(core().poll().runPass());
+    }
+
+    QString text(unsigned id) const { return language.text(id); }
+
+    _tagSTRUCT_SETTINGS settings{};
+    FakeLink link;
+    FakeClock clock;
+    ScriptedPrompter prompter;
+    CLanguage language;
+    DeviceCatalogues catalogues;
+    LinkValues values;
+    LiveValues live;
+    AlarmFlags flags;
+
+private:
+    std::unique_ptr<MonitorCore> m_core;
+};

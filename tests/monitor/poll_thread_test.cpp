@@ -1,0 +1,72 @@
+// The poll thread itself: start, publish, stop, restart.
+
+#include "monitor_fixture.h"
+
+#include <atomic>
+
+namespace {
+
+class PollThread : public MonitorFixture
+{
+};
+
+TEST_F(PollThread, PublishesFromItsThreadAndNotifies)
+{
+    std::atomic<int> notified{0};
+    core().display().setNotifier([&] { ++notified; });
+    link.setRegisters(100, {11, 22, 33, 44});
+
+    ASSERT_TRUE(core().OnConnect().connected);
+    ASSERT_TRUE(eventually([&] { return display().markers[3].text == text(19) + ": 44 k"; }));
+    EXPECT_GE(notified.load(), 1);
+    EXPECT_EQ(live.snapshot()[1], 22);
+
+    // The GUI takes the state; the next change notifies again.
+    const int before = notified.load();
+    core().display().take();
+    link.setRegister(101, 23);
+    EXPECT_TRUE(eventually([&] { return notified.load() > before; }));
+
+    core().OnConnect();
+    EXPECT_FALSE(core().poll().hasThread());
+    EXPECT_EQ(values.pollRunning.load(), 0);
+}
+
+TEST_F(PollThread, EveryConnectStartsFromAnUnknownConfiguration)
+{
+    link.setRegister(152, 1);
+    ASSERT_TRUE(core().OnConnect().connected);
+    ASSERT_TRUE(eventually([&] { return display().windowWidthDu == kWideWindowDu; }));
+    core().OnConnect();
+    EXPECT_EQ(display().windowWidthDu, kNarrowWindowDu);
+
+    link.clearRecord();
+    link.holdReads(false);
+    ASSERT_TRUE(core().OnConnect().connected);
+    ASSERT_TRUE(eventually([&] { return link.reads().size() >= 12; }));
+    std::vector<uint32_t> firsts;
+    for (const auto& r : link.reads())
+        firsts.push_back(r.first);
+    firsts.resize(12);
+    // Identification, then a first pass that does not know the relay yet.
+    EXPECT_EQ(firsts,
+              (std::vector<uint32_t>{0, 100, 104, 240, 105, 120, 124, 150, 152, 156, 129, 100}));
+    core().OnConnect();
+}
+
+TEST_F(PollThread, RapidReconnectsNeverRunTwoThreads)
+{
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(core().OnConnect().connected) << i;
+        EXPECT_EQ(values.pollRunning.load(), 1);
+        core().OnConnect();
+        EXPECT_EQ(values.pollRunning.load(), 0);
+        EXPECT_FALSE(core().poll().hasThread());
+    }
+    // Nothing polls once the last disconnect has returned.
+    const size_t reads = link.readCount();
+    core().OnTimer();
+    EXPECT_EQ(link.readCount(), reads);
+}
+
+} // namespace

@@ -1,0 +1,472 @@
+// hlc20-sim as a running program, driven by masters it did not write: mbpoll,
+// pymodbus and a libmodbus client, over TCP and its pseudo-terminal.
+
+#include "support/sim_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <modbus/modbus.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+struct ToolResult
+{
+    int status = -1;
+    std::string output;
+};
+
+// Runs a shell command line, output and errors together.
+ToolResult runTool(const std::string& command)
+{
+    ToolResult r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p)
+        return r;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.output.append(buf, n);
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// The registers mbpoll printed, "[1]: \t16" lines in order.
+std::vector<int> mbpollValues(const std::string& output)
+{
+    std::vector<int> values;
+    size_t at = 0;
+    while ((at = output.find("]: \t", at)) != std::string::npos) {
+        at += 4;
+        values.push_back(std::atoi(output.c_str() + at));
+    }
+    return values;
+}
+
+std::string mbpoll(const std::string& args)
+{
+    return runTool(std::string("timeout 60 ") + MBPOLL_PATH + " " + args).output;
+}
+
+// A libmodbus master; frees itself.
+class Master
+{
+public:
+    static Master tcp(int port) { return Master(modbus_new_tcp("127.0.0.1", port)); }
+    static Master rtu(const std::string& path, int stopBits = 2)
+    {
+        return Master(modbus_new_rtu(path.c_str(), 9600, 'N', 8, stopBits));
+    }
+    Master(Master&& o) noexcept : m_ctx(o.m_ctx) { o.m_ctx = nullptr; }
+    ~Master()
+    {
+        if (m_ctx) {
+            modbus_close(m_ctx);
+            modbus_free(m_ctx);
+        }
+    }
+    bool connect(int slave = 1, int timeoutMs = 1000)
+    {
+        if (!m_ctx)
+            return false;
+        modbus_set_slave(m_ctx, slave);
+        setTimeout(timeoutMs);
+        return modbus_connect(m_ctx) == 0;
+    }
+    void setTimeout(int ms) { modbus_set_response_timeout(m_ctx, ms / 1000, (ms % 1000) * 1000); }
+    void setSlave(int slave) { modbus_set_slave(m_ctx, slave); }
+    // The registers, or the errno of the failure (a Modbus exception is
+    // MODBUS_ENOBASE + its code).
+    std::pair<std::vector<uint16_t>, int> read(int first, int count)
+    {
+        std::vector<uint16_t> v(static_cast<size_t>(count));
+        if (modbus_read_registers(m_ctx, first, count, v.data()) != count) {
+            const int e = errno;
+            modbus_flush(m_ctx);
+            return {{}, e};
+        }
+        return {v, 0};
+    }
+    int write(int reg, int value)
+    {
+        if (modbus_write_register(m_ctx, reg, uint16_t(value)) == 1)
+            return 0;
+        const int e = errno;
+        modbus_flush(m_ctx);
+        return e;
+    }
+
+private:
+    explicit Master(modbus_t* ctx) : m_ctx(ctx) {}
+    modbus_t* m_ctx;
+};
+
+int exceptionErrno(int code)
+{
+    return MODBUS_ENOBASE + code;
+}
+
+// Waits for `done` up to `limit`, trying again shortly after each failure.
+template <class F> bool eventually(std::chrono::milliseconds limit, F done)
+{
+    const auto deadline = SteadyClock::now() + limit;
+    while (SteadyClock::now() < deadline) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+std::filesystem::path scratchDir()
+{
+    auto dir =
+        std::filesystem::temp_directory_path() / ("hlc20-sim-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+} // namespace
+
+TEST(SimWire, MbpollReadsTheIdentificationOverTcpAndRtu)
+{
+    for (const auto transport : {SimProcess::Transport::Tcp, SimProcess::Transport::PtyRtu}) {
+        SimProcess sim;
+        std::string error;
+        ASSERT_TRUE(sim.start(transport, {}, &error)) << error;
+        // mbpoll counts registers from 1.
+        const std::string out =
+            transport == SimProcess::Transport::Tcp
+                ? mbpoll("-m tcp -p " + std::to_string(sim.tcpPort()) +
+                         " -o 5 -a 1 -r 1 -c 2 -1 127.0.0.1")
+                : mbpoll("-m rtu -b 9600 -s 2 -P none -o 5 -a 1 -r 1 -c 2 -1 " + sim.ptyPath());
+        EXPECT_EQ(mbpollValues(out), (std::vector<int>{16, 3})) << out;
+        EXPECT_EQ(sim.stop(), 0) << "a clean quit";
+    }
+}
+
+TEST(SimWire, OnlyMatchingLineSettingsAreAnswered)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> device;
+        std::string master;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"same settings", {}, "-b 9600 -s 2", true},
+        {"one stop bit", {}, "-b 9600 -s 1", false},
+        {"faster", {}, "-b 19200 -s 2", false},
+        {"device at 19200 1 stop bit",
+         {"--baud", "19200", "--stop-bits", "1"},
+         "-b 19200 -s 1",
+         true},
+        {"device at 19200, master at 9600",
+         {"--baud", "19200", "--stop-bits", "1"},
+         "-b 9600 -s 1",
+         false},
+    };
+    for (const Case& c : cases) {
+        SimProcess sim;
+        std::string error;
+        ASSERT_TRUE(sim.start(SimProcess::Transport::PtyRtu, c.device, &error)) << error;
+        // A long time-out where an answer is due, so a loaded machine is no
+        // reason to miss it.
+        const std::string timeout = c.answered ? "5" : "0.5";
+        const std::string out = mbpoll("-m rtu -P none -o " + timeout + " -a 1 -r 1 -c 2 -1 " +
+                                       c.master + " " + sim.ptyPath());
+        if (c.answered)
+            EXPECT_EQ(mbpollValues(out), (std::vector<int>{16, 3})) << c.name << "\n" << out;
+        else
+            EXPECT_TRUE(mbpollValues(out).empty()) << c.name << "\n" << out;
+    }
+}
+
+TEST(SimWire, PymodbusTalksAsciiOnThePty)
+{
+    SimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.start(SimProcess::Transport::PtyAscii, {}, &error)) << error;
+    const std::string script = std::string(SIM_TEST_DIR) + "/pymodbus_ascii_master.py";
+    const ToolResult r = runTool("timeout 60 /usr/bin/python3 " + script + " " + sim.ptyPath());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "holding 16 3\n"
+                        "input 17 3\n"
+                        "write-range exception 3\n"
+                        "write-ok ok\n"
+                        "readback 45\n"
+                        "unmapped exception 2\n");
+    EXPECT_EQ(sim.holdingRegister(159), 45);
+
+    // RTU frames mean nothing to an ASCII device: mbpoll gets no answer.
+    const std::string out =
+        mbpoll("-m rtu -b 9600 -s 2 -P none -o 0.5 -a 1 -r 1 -c 2 -1 " + sim.ptyPath());
+    EXPECT_TRUE(mbpollValues(out).empty()) << out;
+}
+
+TEST(SimWire, ParameterWritesAreCheckedOnTheLine)
+{
+    SimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.start(SimProcess::Transport::Tcp, {"--factory"}, &error)) << error;
+    Master m = Master::tcp(sim.tcpPort());
+    ASSERT_TRUE(m.connect());
+    EXPECT_EQ(m.write(150, 3), exceptionErrno(3)) << "out of range";
+    EXPECT_EQ(m.write(171, 1), exceptionErrno(2)) << "a counter is read-only";
+    EXPECT_EQ(m.write(150, 2), 0);
+    EXPECT_EQ(sim.holdingRegister(150), 2);
+    EXPECT_EQ(m.read(120, 1).second, 0);
+    EXPECT_EQ(m.read(114, 1).second, exceptionErrno(2));
+}
+
+TEST(SimWire, FaultsSwitchedWhileRunning)
+{
+    SimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.start(SimProcess::Transport::Tcp, {}, &error)) << error;
+    Master m = Master::tcp(sim.tcpPort());
+    ASSERT_TRUE(m.connect(1, 500));
+
+    ASSERT_TRUE(sim.command("silent on"));
+    EXPECT_EQ(m.read(0, 2).second, ETIMEDOUT) << "unplugged";
+    ASSERT_TRUE(sim.command("silent off"));
+    m.setTimeout(5000);
+    EXPECT_EQ(m.read(0, 2).first, (std::vector<uint16_t>{16, 3}));
+
+    ASSERT_TRUE(sim.command("exception 241 6"));
+    EXPECT_EQ(m.read(240, 3).second, exceptionErrno(6));
+    EXPECT_EQ(m.read(240, 1).second, 0) << "only requests touching 241";
+    ASSERT_TRUE(sim.command("exception clear"));
+
+    ASSERT_TRUE(sim.command("alarm 5 on"));
+    auto status = m.read(240, 2).first;
+    ASSERT_EQ(status.size(), 2u);
+    EXPECT_EQ(status[0] & 1, 1) << "fault bit";
+    EXPECT_EQ(status[1] & (1 << 5), 1 << 5);
+    ASSERT_TRUE(sim.command("set 103 321"));
+    EXPECT_EQ(m.read(103, 1).first, std::vector<uint16_t>{321});
+
+    // The forced onset went into the log; its age grows with device time.
+    const auto newest = m.read(75, 1).first;
+    ASSERT_EQ(newest.size(), 1u);
+    const int record = 260 + 4 * newest[0];
+    EXPECT_EQ(m.read(record, 1).first, std::vector<uint16_t>{5});
+    ASSERT_TRUE(sim.command("advance 180000"));
+    EXPECT_EQ(m.read(record + 2, 2).first, (std::vector<uint16_t>{0, 3}));
+
+    ASSERT_TRUE(sim.command("delay 1500"));
+    m.setTimeout(300);
+    EXPECT_EQ(m.read(0, 2).second, ETIMEDOUT) << "too slow for a 300 ms master";
+    // A fresh connection, so the late answer to the request above cannot be
+    // taken for this one's.
+    Master patient = Master::tcp(sim.tcpPort());
+    ASSERT_TRUE(patient.connect(1, 20000));
+    const auto asked = SteadyClock::now();
+    EXPECT_EQ(patient.read(0, 2).first, (std::vector<uint16_t>{16, 3}));
+    EXPECT_GE(SteadyClock::now() - asked, 1400ms) << "the answer was not delayed";
+    ASSERT_TRUE(sim.command("delay 0"));
+
+    std::string reply;
+    EXPECT_FALSE(sim.command("alarm 99 on", &reply));
+    EXPECT_NE(reply.find("usage"), std::string::npos) << reply;
+}
+
+TEST(SimWire, WrongChecksumsOnTheSerialLine)
+{
+    {
+        SimProcess sim;
+        std::string error;
+        ASSERT_TRUE(sim.start(SimProcess::Transport::PtyRtu, {"--bad-checksum"}, &error)) << error;
+        Master m = Master::rtu(sim.ptyPath());
+        ASSERT_TRUE(m.connect(1, 1000));
+        EXPECT_EQ(m.read(0, 2).second, EMBBADCRC);
+        ASSERT_TRUE(sim.command("bad-checksum off"));
+        EXPECT_TRUE(eventually(20s, [&] { return m.read(0, 2).second == 0; }));
+    }
+    {
+        // ASCII: one request by hand, and the LRC of the answer checked here.
+        SimProcess sim;
+        std::string error;
+        ASSERT_TRUE(sim.start(SimProcess::Transport::PtyAscii, {"--bad-checksum"}, &error))
+            << error;
+        const int fd = open(sim.ptyPath().c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0);
+        termios t{};
+        tcgetattr(fd, &t);
+        cfmakeraw(&t);
+        t.c_cflag |= CSTOPB;
+        tcsetattr(fd, TCSANOW, &t);
+        auto exchange = [&] {
+            const std::string request = ":010300000002FA\r\n";
+            EXPECT_EQ(::write(fd, request.data(), request.size()), ssize_t(request.size()));
+            std::string answer;
+            eventually(20s, [&] {
+                pollfd p{fd, POLLIN, 0};
+                if (poll(&p, 1, 100) > 0) {
+                    char buf[64];
+                    const ssize_t n = ::read(fd, buf, sizeof buf);
+                    if (n > 0)
+                        answer.append(buf, size_t(n));
+                }
+                return answer.find('\n') != std::string::npos;
+            });
+            return answer;
+        };
+        // Address 01, function 03, 4 bytes 0010 0003: the right LRC is E5.
+        const std::string bad = exchange();
+        EXPECT_EQ(bad.substr(0, 15), ":01030400100003") << bad;
+        EXPECT_NE(bad, ":01030400100003E5\r\n");
+        ASSERT_TRUE(sim.command("bad-checksum off"));
+        EXPECT_EQ(exchange(), ":01030400100003E5\r\n");
+        close(fd);
+    }
+}
+
+TEST(SimWire, RestartIsSilentForAboutTwoSeconds)
+{
+    SimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.start(SimProcess::Transport::Tcp, {}, &error)) << error;
+    Master m = Master::tcp(sim.tcpPort());
+    ASSERT_TRUE(m.connect(1, 5000));
+    const auto sent = SteadyClock::now();
+    EXPECT_EQ(m.write(237, 88), 0) << "the command itself is answered";
+    m.setTimeout(200);
+    EXPECT_EQ(m.read(0, 2).second, ETIMEDOUT) << "restarting";
+    EXPECT_TRUE(eventually(20s, [&] { return m.read(0, 2).second == 0; }));
+    EXPECT_GE(SteadyClock::now() - sent, 1500ms) << "back too early";
+    EXPECT_EQ(m.read(150, 1).first, std::vector<uint16_t>{1}) << "back with its settings";
+}
+
+TEST(SimWire, AnswersOnlyItsOwnAddress)
+{
+    SimProcess sim;
+    std::string error;
+    ASSERT_TRUE(
+        sim.start(SimProcess::Transport::Tcp, {"--address", "5", "--firmware", "9"}, &error))
+        << error;
+    Master m = Master::tcp(sim.tcpPort());
+    ASSERT_TRUE(m.connect(1, 300));
+    EXPECT_EQ(m.read(0, 2).second, ETIMEDOUT);
+    m.setSlave(5);
+    m.setTimeout(5000);
+    EXPECT_EQ(m.read(0, 2).first, (std::vector<uint16_t>{16, 9}));
+}
+
+TEST(SimWire, HelpAndBadOptions)
+{
+    const std::string exe = SimProcess::executablePath();
+    const ToolResult help = runTool(exe + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("Usage: hlc20-sim"), std::string::npos);
+    const ToolResult bad = runTool(exe + " --address 300 --no-stdin");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.output.find("--address: '300'"), std::string::npos) << bad.output;
+
+    SimProcess sim;
+    std::string error;
+    EXPECT_FALSE(sim.start(SimProcess::Transport::Tcp, {"--bind", "not-an-address"}, &error));
+    EXPECT_FALSE(sim.running());
+}
+
+TEST(SimWire, SymlinkAndControlSocketComeAndGo)
+{
+    const auto dir = scratchDir();
+    const auto link = dir / "hlc20";
+    const auto socketPath = dir / "control";
+    {
+        SimProcess sim;
+        std::string error;
+        ASSERT_TRUE(sim.start(SimProcess::Transport::PtyRtu,
+                              {"--link", link.string(), "--control-socket", socketPath.string()},
+                              &error))
+            << error;
+        ASSERT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(std::filesystem::read_symlink(link).string(), sim.ptyPath());
+
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        const std::string ask = "get 0\nget-input 0\n";
+        ASSERT_EQ(send(fd, ask.data(), ask.size(), MSG_NOSIGNAL), ssize_t(ask.size()));
+        std::string answer;
+        eventually(20s, [&] {
+            pollfd p{fd, POLLIN, 0};
+            char buf[64];
+            if (poll(&p, 1, 100) > 0) {
+                const ssize_t n = recv(fd, buf, sizeof buf, 0);
+                if (n > 0)
+                    answer.append(buf, size_t(n));
+            }
+            return answer.size() >= 12;
+        });
+        EXPECT_EQ(answer, "ok 16\nok 17\n");
+        close(fd);
+
+        const std::string out =
+            mbpoll("-m rtu -b 9600 -s 2 -P none -o 5 -a 1 -r 1 -c 2 -1 " + link.string());
+        EXPECT_EQ(mbpollValues(out), (std::vector<int>{16, 3})) << out;
+        EXPECT_EQ(sim.stop(), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    EXPECT_FALSE(std::filesystem::exists(socketPath));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SimWire, AKilledTestLeavesNoSimulator)
+{
+    // A child that starts the simulator and dies without cleaning up.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        auto* sim = new SimProcess; // never destroyed
+        std::string error;
+        if (!sim->start(SimProcess::Transport::Tcp, {}, &error))
+            _exit(3);
+        const std::string pid = std::to_string(sim->pid()) + "\n";
+        if (::write(fds[1], pid.data(), pid.size()) < 0)
+            _exit(4);
+        _exit(0);
+    }
+    close(fds[1]);
+    char buf[16] = {};
+    const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_GT(n, 0) << "the child did not start the simulator";
+    const pid_t orphan = std::atoi(buf);
+    ASSERT_GT(orphan, 0);
+    // Gone, or a zombie waiting for init to reap it.
+    auto dead = [orphan] {
+        FILE* f = std::fopen(("/proc/" + std::to_string(orphan) + "/stat").c_str(), "r");
+        if (!f)
+            return true;
+        char state = 0;
+        const int got = std::fscanf(f, "%*d (%*[^)]) %c", &state);
+        std::fclose(f);
+        return got == 1 && (state == 'Z' || state == 'X');
+    };
+    EXPECT_TRUE(eventually(20s, dead)) << "the simulator outlived the process that started it";
+}

@@ -1,0 +1,16 @@
+#pragma once
+// ColorChooser through the platform's colour dialog.
+
+#include "widgets/color_chooser.h"
+
+class QWidget;
+
+class DialogColorChooser final : public ColorChooser
+{
+public:
+    explicit DialogColorChooser(QWidget* parent) : m_parent(parent) {}
+    std::optional<uint32_t> chooseColor(uint32_t initial) override;
+
+private:
+    QWidget* m_parent;
+};

@@ -1,0 +1,50 @@
+#include "widgets/xled.h"
+
+#include <QPainter>
+
+CXLed::CXLed(QWidget* parent) : QWidget(parent), m_timer(LedBlinker::kTickMs, [this] { tick(); })
+{
+    m_timer.start();
+}
+
+void CXLed::SetIcons(int idA, int widthA, int heightA, int idB, int widthB, int heightB)
+{
+    m_a.clear();
+    m_b.clear();
+    if (idA != 0) {
+        m_a.load(idA, QSize(widthA, heightA), devicePixelRatioF());
+        if (idB != 0) {
+            m_b.load(idB, QSize(widthB, heightB), devicePixelRatioF());
+            m_blinker.setState(LedBlinker::Off);
+        }
+    }
+    updateGeometry();
+    update();
+}
+
+void CXLed::SetState(int state)
+{
+    if (m_blinker.setState(state))
+        update();
+}
+
+void CXLed::tick()
+{
+    if (m_blinker.tick())
+        update();
+}
+
+QSize CXLed::sizeHint() const
+{
+    return m_a.size().isValid() ? m_a.size().expandedTo(m_b.size()) : QSize(20, 20);
+}
+
+void CXLed::paintEvent(QPaintEvent*)
+{
+    IconPicture& shown = (m_blinker.picture() == LedBlinker::Picture::A) ? m_a : m_b;
+    const QPixmap& pixmap = shown.pixmap(devicePixelRatioF());
+    if (pixmap.isNull())
+        return;
+    QPainter p(this);
+    p.drawPixmap(0, 0, pixmap);
+}

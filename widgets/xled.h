@@ -1,0 +1,55 @@
+#pragma once
+// CXLed: a lamp drawn as one of two pictures. Picture A is the lit lamp,
+// picture B the dark one. States: 0 off (B), 1 on (A), 2 blinking (A and B
+// for 400 ms each), 3 flashing (B for 800 ms, A for 200 ms). The timing is
+// LedBlinker's; this widget only draws the picture it names.
+//
+// Only the picture is painted, at (0, 0) in its own size: the parent's
+// background shows around and through it.
+
+#include "widgets/icon_picture.h"
+#include "widgets/led_blinker.h"
+#include "widgets/tick_timer.h"
+
+#include <QWidget>
+
+class CXLed : public QWidget
+{
+    Q_OBJECT
+public:
+    enum State {
+        Off = LedBlinker::Off,
+        On = LedBlinker::On,
+        Blinking = LedBlinker::Blinking,
+        Flashing = LedBlinker::Flashing
+    };
+
+    explicit CXLed(QWidget* parent = nullptr);
+
+    // Pictures by icon number (see picture_catalog.h) and size. With idA only,
+    // picture A is replaced, picture B dropped and the state kept; with both
+    // ids both pictures are replaced and the state returns to 0. An id of 0
+    // loads nothing.
+    void SetIcons(int idA, int widthA, int heightA, int idB = 0, int widthB = 0, int heightB = 0);
+    // Stores a new state and repaints; the same state again changes nothing.
+    void SetState(int state);
+    int state() const { return m_blinker.state(); }
+    // The picture on screen now.
+    LedBlinker::Picture currentPicture() const { return m_blinker.picture(); }
+
+    // One 200 ms step of the lamp's timer, which runs as long as the lamp
+    // exists. Tests switch the timer to manual and call tick() themselves.
+    void tick();
+    void setAutoTick(bool on) { m_timer.setAutomatic(on); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    IconPicture m_a;
+    IconPicture m_b;
+    LedBlinker m_blinker;
+    TickTimer m_timer;
+};
