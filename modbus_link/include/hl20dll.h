@@ -52,52 +52,87 @@ extern "C" {
  * writes return HL20_WRITE_CONFIRMED. */
 #define HL20_WRITE_CONFIRMED      1
 #define HL20_BUFFER_TOO_SMALL    (-7)   /* read: caller's buffer cannot hold the data */
-#define HL20_IO_ERROR          (-100)   /* no link, gate failure, port read/write failed */
+#define HL20_IO_ERROR          (-100)   /* no link, link closed meanwhile, port
+                                           read/write failed */
 #define HL20_FRAME_FORMAT      (-101)   /* reserved; returned by no operation */
 #define HL20_TIMEOUT           (-102)   /* complete answer did not arrive in time */
 #define HL20_DEVICE_EXCEPTION  (-103)   /* device answered with an exception */
 #define HL20_CHECKSUM          (-104)   /* CRC (RTU) or LRC (ASCII) wrong */
-#define HL20_MALFORMED         (-105)   /* wrong address/unit, function or length */
+#define HL20_MALFORMED         (-105)   /* wrong address/unit, function or length,
+                                           or a byte count beyond the frame */
 #define HL20_NOT_OPEN          (-106)   /* transport not open, or TCP send failed */
 #define HL20_WRITE_MISMATCH    (-107)   /* write answer does not echo register/value */
 #define HL20_RX_OVERFLOW       (-108)   /* answer longer than the receive buffer */
 
-/* Reads `count` holding (03) or input (04) registers from `firstRegister`
- * of `slave` into `buffer`: the answer's data bytes as they stand in the
- * frame (each register high byte first). Returns the byte count the answer
- * declares, or a negative code. */
+/* Requests. Any thread may call them; the library lets one exchange be on
+ * the line at a time (at most five readers and five writers queue for it,
+ * further callers wait before that) and waits without a time limit for its
+ * turn. The only time limit is the I/O time-out, counted from the moment the
+ * request has been sent. Without an open link a request returns
+ * HL20_IO_ERROR at once and leaves the device error as it was.
+ *
+ * MODBUS_Read03 / MODBUS_Read04 read `count` holding (03) or input (04)
+ * registers from `firstRegister` of `slave` into `buffer`: the answer's data
+ * bytes as they stand in the frame, each register high byte first. Returns
+ * the byte count the answer declares (not checked against 2 * count), or a
+ * negative code. The buffer must hold more than the byte count on a serial
+ * link and at least the byte count on Modbus/TCP, else HL20_BUFFER_TOO_SMALL
+ * and nothing is stored. A NULL buffer counts as size 0. */
 HL20_API int32_t MODBUS_Read03(uint32_t slave, uint32_t firstRegister, uint32_t count,
                                uint8_t* buffer, uint32_t bufferSize);
 HL20_API int32_t MODBUS_Read04(uint32_t slave, uint32_t firstRegister, uint32_t count,
                                uint8_t* buffer, uint32_t bufferSize);
-/* Writes one holding register (06). Returns HL20_WRITE_CONFIRMED or a
- * negative code. */
+/* Writes the low 16 bits of *value to one holding register (06); -1 is sent
+ * as 0xFFFF. Returns HL20_WRITE_CONFIRMED once the device echoed register
+ * and value, or a negative code (HL20_IO_ERROR for a NULL value). */
 HL20_API int32_t MODBUS_Write06(uint32_t slave, uint32_t reg, const int32_t* value);
-/* The exception code of the last exception answer (0 after a success). */
+/* The exception code of the last exception answer; 0 after any other result
+ * of a request on an open transport. One value for all threads: read it
+ * right after your own request returned HL20_DEVICE_EXCEPTION. */
 HL20_API uint32_t MODBUS_GetDeviceError(void);
 
-/* Serial link. COM_Open: 0, -1 (no name / cannot open), -7 (name too long).
+/* Serial link. COM_Open closes the serial port first, then opens the named
+ * one with the framing DLL_SetIOProtocol chose: a name starting with '/' is
+ * a device path, any other is looked up under /dev ("ttyUSB0"). Returns 0,
+ * -1 (no name, no such terminal, or in use) or -7 (name over 249
+ * characters). The port keeps its line settings until COM_Setup.
  * COM_Setup (indexes: speed 0=9600 1=19200; data bits 0=7 1=8; parity
- * 0=none 1=even; stop bits 0=one 1=two): 0, -1 (no port), -2 (refused). */
+ * 0=none 1=even, generated but not checked on reception; stop bits 0=one
+ * 1=two; any other index as the second value, parity as none) sets raw
+ * binary mode without flow control: 0, -1 (no port) or -2 (refused; the
+ * port stays open). A pseudo-terminal keeps 8 bits without parity, which is
+ * not a refusal. */
 HL20_API int32_t COM_Open(const wchar_t* port);
 HL20_API int32_t COM_Setup(uint32_t speed, uint32_t dataBits, uint32_t parity, uint32_t stopBits);
 HL20_API int32_t COM_Close(void);
 HL20_API int32_t COM_IsOpen(void);
 
-/* Modbus/TCP link. TCP_Open: 0, -3 (no address / no socket), -4 (socket
- * option or connect failed), -8 (socket layer or receive worker failed). */
+/* Modbus/TCP link to a dotted-decimal IPv4 address (no name lookup) and the
+ * low 16 bits of `port`. TCP_Open closes the connection first. Returns 0,
+ * -3 (no address / no socket), -4 (socket option, address or connect
+ * failed; the connect gives up after a second) or -8 (receive worker
+ * failed). After -4 or -8 TCP_IsOpen reports 1 until TCP_Close. When the
+ * server closes the connection, requests time out until a send fails
+ * (HL20_NOT_OPEN); then the link is closed and TCP_IsOpen reports 0. */
 HL20_API int32_t TCP_Open(const wchar_t* address, uint32_t port);
 HL20_API int32_t TCP_Close(void);
 HL20_API int32_t TCP_IsOpen(void);
 
-/* Dummy link: every request succeeds without I/O. */
+/* Every close (COM_Close, TCP_Close, DEBUG_Close) detaches whichever link
+ * serves requests, but releases only the transport of its own kind; each
+ * successful open detaches the link that served before. */
+
+/* Dummy link: every write returns 1 and every read returns 1 without
+ * touching the buffer; no I/O. DEBUG_Open closes nothing. */
 HL20_API int32_t DEBUG_Open(void);
 HL20_API int32_t DEBUG_Close(void);
 
 /* 1 selects ASCII framing for the next COM_Open, anything else RTU. */
 HL20_API void DLL_SetIOProtocol(uint32_t protocol);
-/* Time-out in milliseconds for requests that start after the call. */
+/* Time-out in milliseconds (initially 100) for requests that start after
+ * the call; 0 gives up unless the answer is complete at the first look. */
 HL20_API void DLL_SetIOTimeout(uint32_t milliseconds);
+/* A value kept for the caller; the library never looks at it. */
 HL20_API void DLL_SetUserFlag(uint32_t flag);
 HL20_API uint32_t DLL_GetUserFlag(void);
 

@@ -1,0 +1,32 @@
+# cmake -DLIBRARY=<libHL20DLL.so> -DHEADER=<hl20dll.h> -P check_exports.cmake
+# Fails unless the library defines exactly the functions the header declares.
+file(STRINGS "${HEADER}" lines REGEX "^HL20_API ")
+set(declared "")
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "([A-Za-z0-9_]+)\\(" name "${line}")
+  list(APPEND declared "${CMAKE_MATCH_1}")
+endforeach()
+list(SORT declared)
+
+execute_process(COMMAND nm -D --defined-only "${LIBRARY}"
+  OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" rows "${out}")
+set(defined "")
+foreach(row IN LISTS rows)
+  if(row MATCHES "^[0-9a-fA-F]* *[A-Za-z] (.+)$")
+    list(APPEND defined "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(SORT defined)
+
+list(LENGTH declared n)
+if(NOT n EQUAL 17)
+  message(FATAL_ERROR "the header declares ${n} functions, not 17: ${declared}")
+endif()
+if(NOT "${defined}" STREQUAL "${declared}")
+  message(FATAL_ERROR "exported:\n  ${defined}\nexpected:\n  ${declared}")
+endif()
+message(STATUS "exactly the 17 functions of the header are exported")

@@ -1,0 +1,203 @@
+// The link-state rules of the exported functions: which close detaches
+// what, the dummy link, opening errors, COM_Setup on a real terminal.
+
+#include "hl20dll.h"
+#include "libmodbus_server.h"
+#include "pty_pair.h"
+#include "scripted_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Every test starts and ends with nothing open.
+class Exports : public ::testing::Test
+{
+protected:
+    void SetUp() override { closeAll(); }
+    void TearDown() override { closeAll(); }
+    static void closeAll()
+    {
+        COM_Close();
+        TCP_Close();
+        DEBUG_Close();
+        DLL_SetIOProtocol(0);
+        DLL_SetIOTimeout(5000);
+    }
+    static int32_t read03(uint8_t* buffer = nullptr, uint32_t size = 0)
+    {
+        uint8_t own[8];
+        return buffer ? MODBUS_Read03(1, 0, 1, buffer, size) : MODBUS_Read03(1, 0, 1, own, 8);
+    }
+};
+
+TEST_F(Exports, WithoutLinkRequestsFailAtOnceAndLeaveTheDeviceError)
+{
+    auto peer = ScriptedPeer::tcp();
+    ASSERT_EQ(TCP_Open(L"127.0.0.1", static_cast<uint32_t>(peer->port())), 0);
+    peer->enqueue([](const Bytes& r) {
+        return ScriptedAnswer{{tcpFrame(tcpTransaction(r), 1, {0x83, 4})}};
+    });
+    EXPECT_EQ(read03(), HL20_DEVICE_EXCEPTION);
+    EXPECT_EQ(MODBUS_GetDeviceError(), 4u);
+    EXPECT_EQ(TCP_Close(), 0);
+
+    const int32_t value = 5;
+    EXPECT_EQ(read03(), HL20_IO_ERROR);
+    EXPECT_EQ(MODBUS_Read04(1, 0, 1, nullptr, 0), HL20_IO_ERROR);
+    EXPECT_EQ(MODBUS_Write06(1, 0, &value), HL20_IO_ERROR);
+    EXPECT_EQ(MODBUS_GetDeviceError(), 4u);
+}
+
+TEST_F(Exports, DummyLinkConfirmsEverythingAndStoresNothing)
+{
+    EXPECT_EQ(DEBUG_Open(), 0);
+    uint8_t buffer[4] = {0xA5, 0xA5, 0xA5, 0xA5};
+    const int32_t value = -1;
+    EXPECT_EQ(MODBUS_Write06(1, 237, &value), 1);
+    EXPECT_EQ(MODBUS_Read03(1, 0, 2, buffer, sizeof buffer), 1);
+    EXPECT_EQ(MODBUS_Read04(1, 0, 2, buffer, sizeof buffer), 1);
+    for (uint8_t b : buffer)
+        EXPECT_EQ(b, 0xA5);
+    EXPECT_EQ(COM_IsOpen(), 0);
+    EXPECT_EQ(TCP_IsOpen(), 0);
+    EXPECT_EQ(DEBUG_Close(), 0);
+    EXPECT_EQ(read03(), HL20_IO_ERROR);
+}
+
+TEST_F(Exports, EveryCloseDetachesWhicheverLinkServes)
+{
+    for (auto close : {&COM_Close, &TCP_Close, &DEBUG_Close}) {
+        ASSERT_EQ(DEBUG_Open(), 0);
+        ASSERT_EQ(read03(), 1);
+        EXPECT_EQ(close(), 0);
+        EXPECT_EQ(read03(), HL20_IO_ERROR);
+    }
+}
+
+TEST_F(Exports, EachKindOfLinkKeepsItsTransportWhenAnotherServes)
+{
+    PtyPair pty;
+    auto server = LibmodbusServer::tcp();
+    ASSERT_EQ(COM_Open(pty.slavePathWide().c_str()), 0);
+    ASSERT_EQ(TCP_Open(L"127.0.0.1", static_cast<uint32_t>(server->port())), 0);
+    EXPECT_EQ(COM_IsOpen(), 1);
+    uint8_t buffer[4];
+    EXPECT_EQ(MODBUS_Read03(1, 100, 2, buffer, sizeof buffer), 4) << "requests go over TCP";
+
+    EXPECT_EQ(COM_Close(), 0);
+    EXPECT_EQ(COM_IsOpen(), 0);
+    EXPECT_EQ(TCP_IsOpen(), 1) << "the socket stays although no request uses it";
+    EXPECT_EQ(MODBUS_Read03(1, 100, 2, buffer, sizeof buffer), HL20_IO_ERROR);
+}
+
+TEST_F(Exports, FramingIsFixedWhenThePortOpens)
+{
+    PtyPair pty;
+    auto peer = ScriptedPeer::serial(pty.master());
+    DLL_SetIOTimeout(50);
+    ASSERT_EQ(COM_Open(pty.slavePathWide().c_str()), 0);
+    DLL_SetIOProtocol(1);
+    EXPECT_EQ(read03(), HL20_TIMEOUT);
+    ASSERT_EQ(COM_Open(pty.slavePathWide().c_str()), 0) << "a port reopens after its close";
+    EXPECT_EQ(read03(), HL20_TIMEOUT);
+    ASSERT_TRUE(peer->waitForRequests(2));
+    const auto requests = peer->requests();
+    EXPECT_EQ(requests[0], withCrc({1, 3, 0, 0, 0, 1}));
+    EXPECT_EQ(requests[1], asText(":010300000001FB\r\n"));
+}
+
+TEST_F(Exports, ComOpenRefusesWhatIsNoUsablePort)
+{
+    struct Case
+    {
+        std::wstring name;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {std::wstring(250, L'x'), -7},
+        {std::wstring(249, L'x'), -1},
+        {L"", -1},
+        {L"hl20-no-such-port", -1},
+        {L"/dev/null", -1}, // exists, but is no terminal
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(DEBUG_Open(), 0);
+        EXPECT_EQ(COM_Open(c.name.c_str()), c.result) << c.name.size();
+        EXPECT_EQ(COM_IsOpen(), 0);
+        EXPECT_EQ(read03(), HL20_IO_ERROR) << "a failed open leaves no link";
+    }
+    EXPECT_EQ(COM_Open(nullptr), -1);
+    EXPECT_EQ(COM_Setup(1, 1, 0, 0), -1);
+}
+
+// A pseudo-terminal keeps speed and stop bits but not data bits or parity;
+// that it keeps its own character format is no refusal, also when nothing
+// else changes (a reconnect with the same settings).
+TEST_F(Exports, ComSetupSetsSpeedAndStopBitsOfTheTerminal)
+{
+    PtyPair pty;
+    ASSERT_EQ(COM_Open(pty.slavePathWide().c_str()), 0);
+    struct Case
+    {
+        uint32_t speed, dataBits, parity, stopBits;
+        speed_t baud;
+        bool twoStopBits;
+    };
+    for (const Case& c : {Case{0, 1, 0, 0, B9600, false}, Case{1, 1, 0, 1, B19200, true},
+                          Case{7, 1, 0, 7, B9600, true}, Case{1, 0, 0, 0, B19200, false},
+                          Case{1, 0, 0, 0, B19200, false}, Case{0, 0, 1, 1, B9600, true},
+                          Case{0, 0, 1, 1, B9600, true}}) {
+        ASSERT_EQ(COM_Setup(c.speed, c.dataBits, c.parity, c.stopBits), 0);
+        termios t{};
+        ASSERT_EQ(tcgetattr(pty.slave(), &t), 0);
+        EXPECT_EQ(cfgetospeed(&t), c.baud);
+        EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStopBits);
+        EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+        EXPECT_EQ(t.c_cc[VMIN], 0);
+    }
+}
+
+TEST_F(Exports, TcpOpenFailuresLeaveTheSocketUntilTcpClose)
+{
+    // A bound port that nobody listens on refuses connections.
+    const int refusing = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(refusing, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(getsockname(refusing, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const uint32_t port = ntohs(address.sin_port);
+
+    for (const wchar_t* text : {L"localhost", L"256.1.1.1", L"127.0.0", L"127.0.0.1"}) {
+        EXPECT_EQ(TCP_Open(text, port), -4) << std::wstring(text).size();
+        EXPECT_EQ(TCP_IsOpen(), 1);
+        EXPECT_EQ(read03(), HL20_IO_ERROR);
+        EXPECT_EQ(TCP_Close(), 0);
+        EXPECT_EQ(TCP_IsOpen(), 0);
+    }
+    close(refusing);
+    EXPECT_EQ(TCP_Open(nullptr, 502), -3);
+    EXPECT_EQ(TCP_IsOpen(), 0);
+}
+
+TEST_F(Exports, SettersStoreWithoutSideEffects)
+{
+    DLL_SetUserFlag(0xDEADBEEF);
+    EXPECT_EQ(DLL_GetUserFlag(), 0xDEADBEEFu);
+    EXPECT_EQ(read03(), HL20_IO_ERROR);
+    DLL_SetUserFlag(0);
+    EXPECT_EQ(DLL_GetUserFlag(), 0u);
+    ASSERT_EQ(DEBUG_Open(), 0);
+    EXPECT_EQ(MODBUS_Write06(1, 0, nullptr), HL20_IO_ERROR) << "no value to send";
+}
+
+} // namespace
