@@ -113,27 +113,36 @@ public:
         QDir(dir.path()).mkpath(QStringLiteral("hlc_db"));
     }
 
-    ~WindowFixture()
+    ~WindowFixture() { closeWindow(); }
+
+    // Closes the window (answering a question with its default) and
+    // destroys it.
+    void closeWindow()
     {
         if (m_window)
             m_window->close();
+        m_window.reset();
     }
 
     // Builds the window with its one-second timer switched to manual.
     CCPL_HL20Dlg& build(MainWindowOptions options = {})
     {
-        const MainWindowServices services{settings,   language,
-                                          catalogues, link,
-                                          clock,      prompter,
-                                          profile,    dir.path() + "/hlc_db",
-                                          opener,     [this] { ++helpCalls; }};
+        const MainWindowServices services{settings,
+                                          language,
+                                          catalogues,
+                                          deviceLink ? *deviceLink : link,
+                                          windowClock ? *windowClock : clock,
+                                          prompter,
+                                          profile,
+                                          dir.path() + "/hlc_db",
+                                          opener,
+                                          [this] { ++helpCalls; }};
         m_window = std::make_unique<CCPL_HL20Dlg>(services, std::move(options));
         m_window->setAutoTimer(false);
         return *m_window;
     }
 
     CCPL_HL20Dlg& window() { return *m_window; }
-    void destroyWindow() { m_window.reset(); }
 
     template <class T> T* control(int id)
     {
@@ -150,6 +159,9 @@ public:
     ScriptedPrompter prompter;
     RecordingOpener opener;
     int helpCalls = 0;
+    // The window talks to these instead of `link` and `clock` when set.
+    DeviceLink* deviceLink = nullptr;
+    Clock* windowClock = nullptr;
 
 private:
     std::unique_ptr<CCPL_HL20Dlg> m_window;
