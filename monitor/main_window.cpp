@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -399,6 +400,15 @@ void CCPL_HL20Dlg::setWidthDu(int du)
     m_widthDu = du;
     setFixedSize(m_units.x(du), m_units.y(layout::kHeightDu));
     m_relayPanel->setVisible(du >= layout::kWideWidthDu);
+    // A window that grows to the right past the screen's edge moves left
+    // as far as needed, so the relay panel is seen whole.
+    if (isVisible() && screen()) {
+        const QRect available = screen()->availableGeometry();
+        const QRect frame = frameGeometry();
+        const int overflow = frame.right() - available.right();
+        if (overflow > 0)
+            move(std::max(available.left(), frame.left() - overflow), frame.top());
+    }
 }
 
 bool CCPL_HL20Dlg::startRecorder()
