@@ -1,6 +1,6 @@
 #include "app/application.h"
-#include "app/command_line.h"
 #include "app/clock.h"
+#include "app/command_line.h"
 #include "app/data_root.h"
 #include "app/desktop_file_opener.h"
 #include "app/device_link.h"
