@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -100,6 +102,20 @@ SerialPort::~SerialPort()
     ::close(m_wakeFd);
 }
 
+namespace {
+
+// Unix98 pseudo-terminal slaves use majors 136 to 143 on Linux.
+bool isPseudoTerminal(int fd)
+{
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    const unsigned m = major(st.st_rdev);
+    return m >= 136 && m <= 143;
+}
+
+} // namespace
+
 bool SerialPort::configure(const LineSettings& settings)
 {
     termios wanted{};
@@ -112,7 +128,8 @@ bool SerialPort::configure(const LineSettings& settings)
     // a change of nothing but those. That terminal keeps its own character
     // format; it did not refuse the line settings.
     termios now{};
-    if (errno != EINVAL || tcgetattr(m_fd, &now) != 0)
+    // A real port that refuses the character format has refused a setting.
+    if (errno != EINVAL || !isPseudoTerminal(m_fd) || tcgetattr(m_fd, &now) != 0)
         return false;
     const tcflag_t format = CSIZE | PARENB | PARODD;
     return now.c_iflag == wanted.c_iflag && now.c_oflag == wanted.c_oflag &&
