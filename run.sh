@@ -1,8 +1,65 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts the control panel.
+# Installs what is missing, builds, then starts the demonstration: hlc20-sim
+# (a simulated HLC-20 station) and the control panel, which connects to it by
+# itself. Closing the panel stops the simulator.
+#
+#   HLC20_DEMO_LANGUAGE=en|ru   language of a new demo profile (default: from LANG)
+#   any argument                goes to the panel (e.g. -copy)
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 cd "$HLC_ROOT"
+
+# The panel is a window: without a screen there is nothing to show it on.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    cat >&2 <<'EOF'
+run.sh: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).
+The control panel is a window and needs a screen. Either
+  - run it on a desktop, or over ssh -X, or
+  - run it on a virtual display:  xvfb-run -a ./run.sh   (package xvfb), or
+  - run it without any window:    QT_QPA_PLATFORM=offscreen ./run.sh
+    (nothing to see then; Ctrl-C ends it)
+EOF
+    exit 2
+fi
+
 hlc_install_packages
 hlc_build
-exec "$HLC_BUILD/bin/CPL_HLC20" "$@"
+
+demo="$HLC_BUILD/demo"
+mkdir -p "$demo"
+case "${HLC20_DEMO_LANGUAGE:-${LANG:-}}" in
+    ru*) language=ru ;;
+    *) language=en ;;
+esac
+
+# The simulator on a free loopback port; it says which one, then "ready".
+sim_out="$demo/hlc20-sim.out"
+: > "$sim_out"
+"$HLC_BUILD/bin/hlc20-sim" --tcp 0 --no-stdin > "$sim_out" 2> "$demo/hlc20-sim.log" &
+sim_pid=$!
+stop_simulator() {
+    kill "$sim_pid" 2> /dev/null || true
+    wait "$sim_pid" 2> /dev/null || true
+}
+trap stop_simulator EXIT
+trap 'exit 130' INT TERM
+
+port=""
+for _ in $(seq 100); do
+    if grep -q '^ready' "$sim_out"; then
+        port=$(sed -n 's/^tcp-port \([0-9]*\)$/\1/p' "$sim_out")
+        break
+    fi
+    kill -0 "$sim_pid" 2> /dev/null || break
+    sleep 0.1
+done
+if [ -z "$port" ]; then
+    echo "run.sh: hlc20-sim did not start; see $demo/hlc20-sim.log" >&2
+    exit 1
+fi
+echo "== hlc20-sim: demonstration station on 127.0.0.1:$port"
+
+# The panel keeps its profile and day files in the demo folder, pointed at
+# the simulator with the automatic connect.
+"$HLC_BUILD/bin/hlc20-demo-profile" "$demo/CPL_HLC20.INI" "$port" "$language"
+HLC20_HOME="$demo" "$HLC_BUILD/bin/CPL_HLC20" "$@"

@@ -62,6 +62,7 @@ public:
     const AppPaths& paths() const { return m_paths; }
     ProfileStore& profile() { return m_profile; }
     Prompter& prompter() { return m_prompter; }
+    FileOpener& opener() { return m_opener; }
 
     _tagSTRUCT_SETTINGS m_Settings{};
     CLanguage m_Language;

@@ -5,5 +5,10 @@
 
 bool DesktopFileOpener::open(const QString& path)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // Web addresses go to the browser as they are; anything else is a file
+    // path, whatever characters its name holds.
+    const QUrl web(path, QUrl::StrictMode);
+    const bool isWeb = web.isValid() && (web.scheme() == QLatin1String("http") ||
+                                         web.scheme() == QLatin1String("https"));
+    return QDesktopServices::openUrl(isWeb ? web : QUrl::fromLocalFile(path));
 }

@@ -1,7 +1,9 @@
 #include "app/application.h"
+#include "app/clock.h"
 #include "app/command_line.h"
 #include "app/data_root.h"
 #include "app/desktop_file_opener.h"
+#include "app/device_link.h"
 #include "app/headless_prompter.h"
 #include "app/message_box_prompter.h"
 #include "app/single_instance.h"
@@ -32,7 +34,8 @@ int main(int argc, char** argv)
         resolveAppPaths(QCoreApplication::applicationDirPath(), qEnvironmentVariable("HLC20_HOME"),
                         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     SingleInstanceGuard guard(SingleInstanceGuard::defaultDirectory());
-    WidgetStartupWindows windows(CInitialDlg::kShowTime);
+    Hl20DllLink link;
+    WidgetStartupWindows windows(CInitialDlg::kShowTime, link, SystemClock::instance());
     DesktopFileOpener opener;
 
     CCPL_HL20App app(paths, guard, prompter, windows, opener);

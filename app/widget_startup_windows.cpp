@@ -1,5 +1,6 @@
 #include "app/widget_startup_windows.h"
 
+#include "app/message_box_prompter.h"
 #include "app/splash_window.h"
 #include "monitor/main_window.h"
 
@@ -11,6 +12,16 @@ bool WidgetStartupWindows::runSplash(const CCPL_HL20App& app)
 
 void WidgetStartupWindows::runMainWindow(CCPL_HL20App& app)
 {
-    CCPL_HL20Dlg window(app);
+    const MainWindowServices services{
+        app.m_Settings, app.m_Language,          app.m_catalogues, m_link,
+        m_clock,        app.prompter(),          app.profile(),    app.paths().databaseDir(),
+        app.opener(),   [&app] { app.OnHelp(); }};
+    CCPL_HL20Dlg window(services);
+    // Message boxes of the main window's time are centred on it.
+    auto* boxes = dynamic_cast<MessageBoxPrompter*>(&app.prompter());
+    if (boxes)
+        boxes->setOwner(&window);
     window.exec();
+    if (boxes)
+        boxes->setOwner(nullptr);
 }

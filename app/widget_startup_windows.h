@@ -6,10 +6,16 @@
 
 #include <chrono>
 
+class Clock;
+class DeviceLink;
+
 class WidgetStartupWindows final : public StartupWindows
 {
 public:
-    explicit WidgetStartupWindows(std::chrono::milliseconds splashTime) : m_splashTime(splashTime)
+    // The main window talks to the device through `link` and keeps time with
+    // `clock`; both must outlive the windows.
+    WidgetStartupWindows(std::chrono::milliseconds splashTime, DeviceLink& link, Clock& clock)
+        : m_splashTime(splashTime), m_link(link), m_clock(clock)
     {
     }
     bool runSplash(const CCPL_HL20App& app) override;
@@ -17,4 +23,6 @@ public:
 
 private:
     std::chrono::milliseconds m_splashTime;
+    DeviceLink& m_link;
+    Clock& m_clock;
 };

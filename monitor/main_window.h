@@ -1,16 +1,201 @@
 #pragma once
 // The main window of the panel. Start-up runs it modally; when it closes,
 // the program ends.
+//
+// It shows what the monitoring core publishes (DisplayState) and forwards
+// the operator's clicks to it; it owns the state shared with the recorder
+// (link values, live values, alarm flags, the recorder's control word) and
+// the recorder thread, which runs from initialisation to close.
+
+#include "database/recorder.h"
+#include "monitor/display_state.h"
+#include "monitor/live_state.h"
+#include "monitor/poll_cycle.h"
+#include "widgets/dialog_units.h"
+#include "widgets/tick_timer.h"
 
 #include <QDialog>
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
 
-class CCPL_HL20App;
+class CGraph;
+class CIconButton;
+class CLanguage;
+class CListErrorCtrl;
+class CWaterTank;
+class CXIcon;
+class CXLabel;
+class CXLed;
+class CXProgressCtrl;
+class Clock;
+class DeviceLink;
+class FileOpener;
+class MonitorCore;
+class PanelGroupBox;
+class ProfileStore;
+class Prompter;
+class QLabel;
+class QPushButton;
+class QToolButton;
+struct DeviceCatalogues;
+struct _tagSTRUCT_SETTINGS;
+
+// What the main window works with. Every reference must outlive the window.
+struct MainWindowServices
+{
+    // Read at the moment of use.
+    _tagSTRUCT_SETTINGS& settings;
+    const CLanguage& language;
+    const DeviceCatalogues& catalogues;
+    DeviceLink& link;
+    Clock& clock;
+    Prompter& prompter;
+    // The profile the recorder reads its options from, and the day files' folder.
+    ProfileStore& profile;
+    QString databaseDir;
+    // The about box's web link.
+    FileOpener& opener;
+    // The application's help command.
+    std::function<void()> help;
+};
+
+struct MainWindowOptions
+{
+    PollOptions poll;
+    // Creates the recorder thread; empty: a std::thread.
+    Recorder::ThreadLauncher recorderLauncher;
+    // How long initialisation waits for the recorder thread to report.
+    std::chrono::milliseconds recorderStartWait{100};
+};
 
 class CCPL_HL20Dlg : public QDialog
 {
+    Q_OBJECT
 public:
-    explicit CCPL_HL20Dlg(CCPL_HL20App& app, QWidget* parent = nullptr);
+    // Runs the whole initialisation (OnInitDialog) except the auto-connect,
+    // which follows as soon as the window is on screen.
+    explicit CCPL_HL20Dlg(const MainWindowServices& services, MainWindowOptions options = {},
+                          QWidget* parent = nullptr);
+    ~CCPL_HL20Dlg() override;
+
+    // Command handlers, as the buttons call them.
+    void OnConnect();
+    void OnPumpAuto();
+    void OnPumpOff();
+    void OnResetAlarms();
+    void OnDatabase();
+    void OnExit();
+    // The about box, modal.
+    void OnAbout();
+
+    // The one-second timer: local clock, connection clock, read rate,
+    // watchdog. Tests switch the timer to manual and call OnTimer themselves.
+    void OnTimer();
+    void setAutoTimer(bool on) { m_timer.setAutomatic(on); }
+    bool isTimerRunning() const { return m_timer.isRunning(); }
+
+    // The close routine: the question while connected, then the orderly stop
+    // of the poll thread and of the recorder. False when the operator chose
+    // to stay.
+    bool OnClose();
+
+    const DialogUnits& dialogUnits() const { return m_units; }
+    // The window's width in dialog units as the core last asked for it.
+    int widthDu() const { return m_widthDu; }
+
+    MonitorCore& core() { return *m_core; }
+    Recorder& recorder() { return *m_recorder; }
+    RecorderShared& recorderShared() { return m_recorderShared; }
+    LinkValues& linkValues() { return m_linkValues; }
+
+    // Pulls the newest display state from the core and shows it.
+    void render();
+
+    // Ends the dialog after stopping the poll thread and the recorder.
+    void done(int result) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    CCPL_HL20App& m_app;
+    void OnInitDialog();
+    void createControls();
+    void connectCommands();
+    void applyTopMost();
+    void setWidthDu(int du);
+    bool startRecorder();
+    void stopThreads();
+    void showState(const DisplayState& d, const DisplayState* before);
+
+    MainWindowServices m_services;
+    MainWindowOptions m_options;
+    DialogUnits m_units;
+
+    // Shared with the poll thread and the recorder.
+    LinkValues m_linkValues;
+    LiveValues m_live;
+    AlarmFlags m_flags;
+    RecorderShared m_recorderShared;
+    std::unique_ptr<Recorder> m_recorder;
+    // Last: destroyed first, so no poll thread outlives what it writes to.
+    std::unique_ptr<MonitorCore> m_core;
+
+    TickTimer m_timer;
+    std::optional<DisplayState> m_shown;
+    int m_widthDu = 0;
+    bool m_autoConnectPending = false;
+    bool m_closing = false; // the threads are being stopped
+    bool m_stopped = false; // ... and have stopped
+    uint32_t m_newestAlarmRow = 0;
+    bool m_anyAlarmRow = false;
+
+    // Controls.
+    QWidget* m_relayPanel = nullptr;
+    CWaterTank* m_tank = nullptr;
+    PanelGroupBox* m_secondRelayGroup = nullptr;
+    CXLed* m_pumpRelay1 = nullptr;
+    CXLed* m_secondRelay = nullptr;
+    CXLed* m_input1 = nullptr;
+    CXLed* m_input2 = nullptr;
+    CXLed* m_loadRelay = nullptr;
+    CXLed* m_fault = nullptr;
+    CXLed* m_autoRestart = nullptr;
+    CXLed* m_hysteresis = nullptr;
+    CXLed* m_locked = nullptr;
+    CXIcon* m_pumpPicture = nullptr;
+    CXIcon* m_secondRelayPicture = nullptr;
+    CXIcon* m_activity = nullptr;
+    CIconButton* m_pumpAuto = nullptr;
+    CIconButton* m_pumpOff = nullptr;
+    CIconButton* m_resetAlarms = nullptr;
+    QLabel* m_dryRunCaption = nullptr;
+    CXLabel* m_dryRunDelay = nullptr;
+    CListErrorCtrl* m_alarmList = nullptr;
+    CXLabel* m_linkState = nullptr;
+    CXLabel* m_speed = nullptr;
+    CXLabel* m_readRate = nullptr;
+    CXLabel* m_connectionTime = nullptr;
+    CXLabel* m_localTime = nullptr;
+    CXLabel* m_heating = nullptr;
+    CGraph* m_heatGraph = nullptr;
+    std::array<CXLabel*, 3> m_voltages{};
+    std::array<CXLabel*, 3> m_currents{};
+    std::array<CXProgressCtrl*, 3> m_voltageBars{};
+    std::array<CXProgressCtrl*, 3> m_currentBars{};
+    CXLabel* m_zeroSequence = nullptr;
+    CXLabel* m_insulation = nullptr;
+    std::array<CXLabel*, 8> m_relaySettings{};
+    QPushButton* m_connect = nullptr;
+    QPushButton* m_database = nullptr;
+    QPushButton* m_settingsButton = nullptr;
+    QPushButton* m_alarmLog = nullptr;
+    QPushButton* m_parameters = nullptr;
+    QPushButton* m_exit = nullptr;
+    QToolButton* m_about = nullptr;
 };

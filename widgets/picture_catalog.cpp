@@ -76,12 +76,14 @@ constexpr SvgPicture kSvgIcons[] = {
     {kActivityExchanging, ":/widgets/activity_exchanging.svg", {60, 40}},
     {kClock, ":/widgets/clock.svg", {24, 24}},
     {kAlarmRow, ":/widgets/alarm_row.svg", {16, 16}},
+    {kAboutEmblem, ":/widgets/window_icon.svg", {48, 48}},
     {kTankSingle, ":/widgets/tank_single.svg", {200, 220}},
     {kTankDouble, ":/widgets/tank_double.svg", {200, 220}},
 };
 
 constexpr SvgPicture kSvgBitmaps[] = {
     {kListBackground, ":/widgets/list_background.svg", {64, 64}},
+    {kAboutBanner, ":/widgets/about_banner.svg", {120, 220}},
 };
 
 template <size_t N> const WordPicture* findWord(const WordPicture (&table)[N], int id)

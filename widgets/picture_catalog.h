@@ -2,8 +2,8 @@
 // The program's pictures by resource number, as the windows ask for them:
 // lamps (with their words in both languages), picture buttons with their
 // disabled looks, pump, alarm beacon, clock, the three link-activity
-// pictures, the tank outlines, the window icon, the alarm-row icon and the
-// tiled background of the alarm list.
+// pictures, the tank outlines, the window icon, the alarm-row icon, the
+// tiled background of the alarm list and the pictures of the about box.
 //
 // Pictures are vector drawings, rendered on request at the size asked for
 // and for the screen's device pixel ratio, so they stay sharp at any scale.
@@ -50,6 +50,7 @@ enum Icon : int {
     kActivityExchanging = 164,
     kClock = 165,
     kAlarmRow = 184,
+    kAboutEmblem = 190,
     kTankSingle = 191,
     kTankDouble = 192,
     kLockedOffEn = 193,
@@ -60,6 +61,7 @@ enum Icon : int {
 
 enum Bitmap : int {
     kListBackground = 185,
+    kAboutBanner = 188,
 };
 
 // True for an icon number this program has a picture for.

@@ -1,7 +1,9 @@
 #include "app/application.h"
+#include "app/clock.h"
 #include "app/file_opener.h"
 #include "app/single_instance.h"
 #include "app/widget_startup_windows.h"
+#include "support/fake_link.h"
 #include "support/scripted_prompter.h"
 
 #include <QApplication>
@@ -26,7 +28,8 @@ struct Fixture
     SingleInstanceGuard guard{dir.path()};
     ScriptedPrompter prompter;
     NoOpener opener;
-    WidgetStartupWindows windows{20ms};
+    FakeLink link;
+    WidgetStartupWindows windows{20ms, link, SystemClock::instance()};
     CCPL_HL20App app{AppPaths{dir.path(), dir.path()}, guard, prompter, windows, opener};
 };
 
@@ -52,8 +55,9 @@ void StartupWindowsTest::mainWindowShowsTheTitleAndColours_data()
 {
     QTest::addColumn<int>("language");
     QTest::addColumn<int>("style");
+    // The main window shows the operator's colours whatever the style.
     QTest::addRow("Russian, own colours") << 0 << 1;
-    QTest::addRow("English, system colours") << 1 << 0;
+    QTest::addRow("English, system colours elsewhere") << 1 << 0;
 }
 
 void StartupWindowsTest::mainWindowShowsTheTitleAndColours()
@@ -89,7 +93,7 @@ void StartupWindowsTest::mainWindowShowsTheTitleAndColours()
     QCOMPARE(title, QString::asprintf(format.toUtf8().constData(), 1, 1));
     if (!format.isEmpty())
         QVERIFY2(title.endsWith(QLatin1String("v1.1")), qPrintable(title));
-    QCOMPARE(background == QColor(0x11, 0x22, 0x33), style == 1);
+    QCOMPARE(background, QColor(0x11, 0x22, 0x33));
 }
 
 QTEST_MAIN(StartupWindowsTest)

@@ -6,6 +6,7 @@
 #include "app/language.h"
 #include "app/settings_record.h"
 #include "monitor/monitor_core.h"
+#include "monitor_test_setup.h"
 #include "support/fake_clock.h"
 #include "support/fake_link.h"
 #include "support/scripted_prompter.h"
@@ -54,16 +55,7 @@ class MonitorFixture : public ::testing::Test
 protected:
     MonitorFixture()
     {
-        LoadDefaultSettings(settings);
-        settings_record::setPortName(settings, QStringLiteral("COM3"));
-        settings.nAttempts = 3;
-        settings.nTimeout = 500;
-        settings.nUpdateRate = 2;
-        language.setLanguage(1);
-        const auto alarms = device_catalogue::alarmEntries();
-        const auto measures = device_catalogue::measureEntries();
-        catalogues.m_arrError.assign(alarms.begin(), alarms.end());
-        catalogues.m_arrMeasure.assign(measures.begin(), measures.end());
+        setUpMonitorTest(settings, language, catalogues);
         // An HLC-20 with firmware 3.
         link.setRegisters(0, {16, 3});
     }

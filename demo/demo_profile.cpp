@@ -1,0 +1,52 @@
+#include "demo/demo_profile.h"
+
+#include "app/application.h"
+#include "app/profile_file.h"
+
+namespace demo_profile {
+
+namespace {
+
+constexpr uint32_t kLoopback = 0x7F000001; // 127.0.0.1, first octet highest
+
+} // namespace
+
+_tagSTRUCT_SETTINGS settingsFor(const std::optional<_tagSTRUCT_SETTINGS>& existing, int tcpPort,
+                                int language)
+{
+    _tagSTRUCT_SETTINGS s{};
+    if (existing) {
+        s = *existing;
+    } else {
+        LoadDefaultSettings(s);
+        s.nLanguage = language == 1 ? 1 : 0;
+    }
+    settings_record::setPortName(s, QString::fromUtf16(settings_record::kModbusTcpPort));
+    s.dwIpAddress = kLoopback;
+    s.nTcpPort = tcpPort;
+    s.bAutoConnect = 1;
+    return s;
+}
+
+bool write(const QString& path, int tcpPort, int language, QString* error)
+{
+    ProfileFile profile(path);
+    const QString section = QString::fromUtf16(CCPL_HL20App::kProfileSection);
+    const QString entry = QString::fromUtf16(CCPL_HL20App::kSettingsEntry);
+
+    std::optional<_tagSTRUCT_SETTINGS> existing;
+    if (const auto stored = profile.readBinary(section, entry)) {
+        _tagSTRUCT_SETTINGS s{};
+        if (settings_record::deserialize(*stored, s))
+            existing = s;
+    }
+    const _tagSTRUCT_SETTINGS s = settingsFor(existing, tcpPort, language);
+    if (!profile.writeBinary(section, entry, settings_record::serialize(s))) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace demo_profile

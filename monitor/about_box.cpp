@@ -1,0 +1,181 @@
+#include "monitor/about_box.h"
+
+#include "app/file_opener.h"
+#include "app/language.h"
+#include "app/settings_record.h"
+#include "app/system_facts.h"
+#include "monitor/monitor_text.h"
+#include "monitor/system_info_window.h"
+#include "widgets/picture_catalog.h"
+#include "widgets/widget_painting.h"
+#include "widgets/xicon.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+// The program's version and the firmware versions it supports.
+constexpr int kVersionMajor = 1;
+constexpr int kVersionMinor = 1;
+constexpr int kFirstFirmware = 1;
+constexpr int kLastFirmware = 10;
+
+constexpr int kEmblemSize = 48;
+constexpr int kTitlePoints = 14;
+
+QString plain(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+QLabel* label(QWidget* parent, int id, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QStringLiteral("ctl%1").arg(id));
+    return l;
+}
+
+QPushButton* button(QWidget* parent, int id, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QStringLiteral("ctl%1").arg(id));
+    b->setAutoDefault(false);
+    return b;
+}
+
+CXIcon* emblem(QWidget* parent, int id)
+{
+    auto* icon = new CXIcon(parent);
+    icon->setObjectName(QStringLiteral("ctl%1").arg(id));
+    icon->SetIcons({pictures::kAboutEmblem, kEmblemSize, kEmblemSize});
+    icon->setFixedSize(kEmblemSize, kEmblemSize);
+    return icon;
+}
+
+} // namespace
+
+CAboutDlg::CAboutDlg(const _tagSTRUCT_SETTINGS& settings, const CLanguage& language,
+                     FileOpener& opener, std::function<void()> help, QWidget* parent)
+    : QDialog(parent), m_language(language), m_opener(opener), m_help(std::move(help))
+{
+    setObjectName(QStringLiteral("aboutBox"));
+    setWindowTitle(language.text(11));
+    if (settings.nStyle != 0) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, widget_painting::fromColorRef(settings.crBackground));
+        pal.setColor(QPalette::WindowText, widget_painting::fromColorRef(settings.crText));
+        pal.setColor(QPalette::Link, widget_painting::fromColorRef(settings.crText));
+        setPalette(pal);
+        setAutoFillBackground(true);
+    }
+
+    auto* banner = label(this, 1165, {});
+    banner->setPixmap(pictures::bitmap(pictures::kAboutBanner, devicePixelRatioF()));
+    banner->setAlignment(Qt::AlignTop);
+
+    auto* title = label(this, 1166, language.text(166));
+    QFont titleFont = font();
+    titleFont.setPointSize(kTitlePoints);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    title->setAlignment(Qt::AlignCenter);
+
+    auto* program =
+        label(this, 1173, formatTableText(language.text(168), kVersionMajor, kVersionMinor));
+    auto* firmware =
+        label(this, 1167, formatTableText(language.text(167), kFirstFirmware, kLastFirmware));
+    auto* description = label(this, 1163, plain(language.text(164)));
+    auto* maker = label(this, 1164, language.text(162));
+    auto* author = label(this, 1174, language.text(163));
+
+    // The link text marks its address with <a>...</a>.
+    const QString linkText = language.text(165);
+    const QString address = linkAddress(linkText);
+    auto* link = label(this, 1169, {});
+    if (address.isEmpty()) {
+        link->setText(linkText);
+    } else {
+        QString html = linkText.toHtmlEscaped();
+        html.replace(QStringLiteral("&lt;a&gt;"),
+                     QStringLiteral("<a href=\"%1\">").arg(address.toHtmlEscaped()));
+        html.replace(QStringLiteral("&lt;/a&gt;"), QStringLiteral("</a>"));
+        link->setTextFormat(Qt::RichText);
+        link->setText(html);
+        link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        connect(link, &QLabel::linkActivated, this, &CAboutDlg::OnLink);
+    }
+
+    auto* systemInfo = button(this, 1170, language.text(169));
+    auto* helpButton = button(this, 1168, language.text(170));
+    auto* ok = button(this, 1, language.text(171));
+    ok->setDefault(true);
+    connect(systemInfo, &QPushButton::clicked, this, &CAboutDlg::OnSystemInfo);
+    connect(helpButton, &QPushButton::clicked, this, &CAboutDlg::OnHelp);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(emblem(this, 1171));
+    heading->addWidget(title, 1);
+    heading->addWidget(emblem(this, 1172));
+
+    auto* makerLine = new QHBoxLayout;
+    makerLine->addWidget(maker);
+    makerLine->addStretch(1);
+    makerLine->addWidget(author);
+
+    auto* text = new QVBoxLayout;
+    text->addLayout(heading);
+    text->addWidget(program, 0, Qt::AlignHCenter);
+    text->addWidget(firmware, 0, Qt::AlignHCenter);
+    text->addSpacing(12);
+    text->addWidget(description);
+    text->addStretch(1);
+    text->addLayout(makerLine);
+    text->addWidget(link);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(banner);
+    body->addSpacing(8);
+    body->addLayout(text, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(systemInfo);
+    buttons->addWidget(helpButton);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(body);
+    all->addSpacing(8);
+    all->addLayout(buttons);
+    all->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QString CAboutDlg::linkAddress(const QString& text)
+{
+    const qsizetype open = text.indexOf(QLatin1String("<a>"));
+    const qsizetype close = text.indexOf(QLatin1String("</a>"));
+    if (open < 0 || close < open + 3)
+        return {};
+    return text.mid(open + 3, close - open - 3).trimmed();
+}
+
+void CAboutDlg::OnSystemInfo()
+{
+    SystemInfoWindow info(m_language, systemFacts(), this);
+    info.exec();
+}
+
+void CAboutDlg::OnHelp()
+{
+    if (m_help)
+        m_help();
+}
+
+void CAboutDlg::OnLink(const QString& address)
+{
+    m_opener.open(address);
+}

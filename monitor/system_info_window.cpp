@@ -1,0 +1,63 @@
+#include "monitor/system_info_window.h"
+
+#include "app/language.h"
+
+#include <QBoxLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+
+SystemInfoWindow::SystemInfoWindow(const CLanguage& language, QList<SystemFact> facts,
+                                   QWidget* parent)
+    : QDialog(parent), m_facts(std::move(facts))
+{
+    setObjectName(QStringLiteral("systemInfo"));
+    setWindowTitle(language.text(169));
+    m_facts.append(displayFacts());
+
+    auto* table = new QTableWidget(int(m_facts.size()), 2, this);
+    table->setObjectName(QStringLiteral("facts"));
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setWordWrap(false);
+    for (int row = 0; row < int(m_facts.size()); ++row) {
+        table->setItem(row, 0, new QTableWidgetItem(m_facts[row].source));
+        table->setItem(row, 1, new QTableWidgetItem(m_facts[row].value));
+    }
+    table->resizeColumnsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
+
+    auto* ok = new QPushButton(language.text(171), this);
+    ok->setObjectName(QStringLiteral("ctl1"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    auto* all = new QVBoxLayout(this);
+    all->addWidget(table);
+    all->addLayout(buttons);
+    resize(640, 420);
+}
+
+QList<SystemFact> SystemInfoWindow::displayFacts()
+{
+    QList<SystemFact> facts;
+    facts.append(
+        {QStringLiteral("QGuiApplication::platformName"), QGuiApplication::platformName()});
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QSize size = screen->size();
+        facts.append({QStringLiteral("QScreen %1").arg(screen->name()),
+                      QStringLiteral("%1 x %2, %3 dpi, x%4")
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(qRound(screen->logicalDotsPerInch()))
+                          .arg(screen->devicePixelRatio())});
+    }
+    return facts;
+}

@@ -1,0 +1,115 @@
+// The demonstration's profile: what it points the panel at, what it keeps of
+// an existing profile, and the tool's answers to a wrong command line.
+
+#include "app/application.h"
+#include "app/profile_file.h"
+#include "demo/demo_profile.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSection = QString::fromUtf16(CCPL_HL20App::kProfileSection);
+const QString kEntry = QString::fromUtf16(CCPL_HL20App::kSettingsEntry);
+
+int runTool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(HLC_DEMO_PROFILE), args);
+    if (!p.waitForFinished(60000))
+        return -1;
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+_tagSTRUCT_SETTINGS stored(const QString& path)
+{
+    ProfileFile profile(path);
+    _tagSTRUCT_SETTINGS s{};
+    const auto bytes = profile.readBinary(kSection, kEntry);
+    EXPECT_TRUE(bytes && settings_record::deserialize(*bytes, s));
+    return s;
+}
+
+TEST(DemoProfile, NewProfileConnectsToTheSimulatorInTheLanguageAsked)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CPL_HLC20.INI"));
+    ASSERT_EQ(runTool({path, QStringLiteral("5021"), QStringLiteral("en")}), 0);
+
+    const _tagSTRUCT_SETTINGS s = stored(path);
+    _tagSTRUCT_SETTINGS defaults{};
+    LoadDefaultSettings(defaults);
+    EXPECT_TRUE(settings_record::usesTcp(s));
+    EXPECT_EQ(s.dwIpAddress, 0x7F000001u);
+    EXPECT_EQ(s.nTcpPort, 5021);
+    EXPECT_EQ(s.bAutoConnect, 1);
+    EXPECT_EQ(s.nLanguage, 1);
+    EXPECT_EQ(s.crBackground, defaults.crBackground);
+    EXPECT_EQ(s.nAttempts, defaults.nAttempts);
+}
+
+TEST(DemoProfile, ExistingProfileKeepsTheOperatorsChoices)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CPL_HLC20.INI"));
+    _tagSTRUCT_SETTINGS mine{};
+    LoadDefaultSettings(mine);
+    mine.crBackground = 0x00112233;
+    mine.nLanguage = 0;
+    mine.nUpdateRate = 4;
+    mine.nTcpPort = 502;
+    {
+        ProfileFile profile(path);
+        ASSERT_TRUE(profile.writeBinary(kSection, kEntry, settings_record::serialize(mine)));
+        ASSERT_TRUE(profile.writeString(QStringLiteral("other"), QStringLiteral("key"),
+                                        QStringLiteral("kept")));
+    }
+    // The language argument does not overrule a stored record.
+    ASSERT_EQ(runTool({path, QStringLiteral("40000"), QStringLiteral("en")}), 0);
+
+    const _tagSTRUCT_SETTINGS s = stored(path);
+    EXPECT_EQ(s.crBackground, 0x00112233u);
+    EXPECT_EQ(s.nLanguage, 0);
+    EXPECT_EQ(s.nUpdateRate, 4);
+    EXPECT_EQ(s.nTcpPort, 40000);
+    EXPECT_EQ(s.bAutoConnect, 1);
+    EXPECT_TRUE(settings_record::usesTcp(s));
+    EXPECT_EQ(ProfileFile(path).readString(QStringLiteral("other"), QStringLiteral("key")),
+              QStringLiteral("kept"));
+}
+
+struct BadCall
+{
+    const char* name;
+    QStringList args;
+    int exitCode;
+};
+
+class DemoProfileCommandLine : public ::testing::TestWithParam<BadCall>
+{
+};
+
+TEST_P(DemoProfileCommandLine, RefusesWithoutWriting)
+{
+    QTemporaryDir dir;
+    QStringList args = GetParam().args;
+    args.replaceInStrings(QStringLiteral("@"), dir.path());
+    EXPECT_EQ(runTool(args), GetParam().exitCode);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("p.ini"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, DemoProfileCommandLine,
+    ::testing::Values(BadCall{"NoPort", {"@/p.ini"}, 2}, BadCall{"PortZero", {"@/p.ini", "0"}, 2},
+                      BadCall{"PortTooLarge", {"@/p.ini", "65536"}, 2},
+                      BadCall{"PortNotANumber", {"@/p.ini", "50x"}, 2},
+                      BadCall{"UnknownLanguage", {"@/p.ini", "5020", "de"}, 2},
+                      BadCall{"TooMany", {"@/p.ini", "5020", "en", "x"}, 2},
+                      BadCall{"FolderMissing", {"@/missing/p.ini", "5020"}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

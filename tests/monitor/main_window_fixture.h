@@ -1,0 +1,168 @@
+#pragma once
+// The main window wired to a fake device, a paced fake clock, a scripted
+// prompter and a profile in a temporary folder. Also the register maps of a
+// typical station, used by the tests and the screenshots alike.
+
+#include "app/clock.h"
+#include "app/device_catalogue.h"
+#include "app/file_opener.h"
+#include "app/language.h"
+#include "app/profile_file.h"
+#include "app/settings_record.h"
+#include "monitor/main_window.h"
+#include "monitor/monitor_core.h"
+#include "monitor_test_setup.h"
+#include "support/fake_link.h"
+#include "support/scripted_prompter.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// A fake clock for windows with worker threads: the time only moves when
+// somebody sleeps on it or the test moves it, but every sleep also takes a
+// moment of real time (at most kRealSleepMs), so the poll thread and the
+// recorder never spin on a busy test machine. The local time stands still
+// unless the test sets it.
+class PacedClock final : public Clock
+{
+public:
+    static constexpr uint32_t kRealSleepMs = 2;
+
+    explicit PacedClock(QDateTime local = QDateTime(QDate(2026, 12, 12), QTime(12, 0, 0)))
+        : m_local(std::move(local))
+    {
+    }
+
+    uint32_t tickCount() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return uint32_t(m_tick);
+    }
+    QDateTime localTime() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_local;
+    }
+    void sleepMs(uint32_t ms) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_tick += ms;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, kRealSleepMs)));
+        if (ms == 0)
+            std::this_thread::yield();
+    }
+    void setLocalTime(const QDateTime& t)
+    {
+        std::lock_guard lock(m_mutex);
+        m_local = t;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    uint64_t m_tick = 1000;
+    QDateTime m_local;
+};
+
+// Remembers what would have been opened.
+class RecordingOpener final : public FileOpener
+{
+public:
+    bool open(const QString& path) override
+    {
+        opened.append(path);
+        return true;
+    }
+    QStringList opened;
+};
+
+// Registers of a station: an HLC-20 with firmware 3 filling a tank with
+// two reservoirs, pump relay 1 on, external input 1 active, no alarm.
+inline void loadStation(FakeLink& link, bool relay)
+{
+    link.setRegisters(0, {16, 3});
+    link.setRegisters(100, {120, 35, 12, 600});                 // sensor resistances, kOhm
+    link.setRegister(104, 0b10);                                // input 1 active (clear bit)
+    link.setRegister(105, 15);                                  // dry-run delay, min
+    link.setRegisters(106, {125, 118, 131, 4});                 // currents, 0.1 A
+    link.setRegisters(110, {231, 229, 233});                    // voltages, V
+    link.setRegister(113, 1500);                                // insulation, kOhm
+    link.setRegisters(120, {10, 50, 100, 20, 15, 120, 30, 10}); // relay settings
+    link.setRegister(128, 45);                                  // heat, %
+    link.setRegister(131, 0x40);                                // load relay on
+    link.setRegister(150, 2);                                   // filling: two reservoirs
+    link.setRegisters(152, {relay ? 1 : 0, 0}); // relay attached; second relay = alarm
+    link.setRegisters(156, {1, 1});             // alarm-level and dry-run sensors on
+    // Status: pump relay 1 on; DR dry (state 1), BL wet (state 2, level
+    // 50), TL dry (state 1), AL dry (state 1); no fault.
+    link.setRegisters(240, {(1 << 1) | (3 << 10), 0x0040, 0});
+}
+
+class WindowFixture
+{
+public:
+    WindowFixture()
+    {
+        setUpMonitorTest(settings, language, catalogues);
+        QDir(dir.path()).mkpath(QStringLiteral("hlc_db"));
+    }
+
+    ~WindowFixture() { closeWindow(); }
+
+    // Closes the window (answering a question with its default) and
+    // destroys it.
+    void closeWindow()
+    {
+        if (m_window)
+            m_window->close();
+        m_window.reset();
+    }
+
+    // Builds the window with its one-second timer switched to manual.
+    CCPL_HL20Dlg& build(MainWindowOptions options = {})
+    {
+        const MainWindowServices services{settings,
+                                          language,
+                                          catalogues,
+                                          deviceLink ? *deviceLink : link,
+                                          windowClock ? *windowClock : clock,
+                                          prompter,
+                                          profile,
+                                          dir.path() + "/hlc_db",
+                                          opener,
+                                          [this] { ++helpCalls; }};
+        m_window = std::make_unique<CCPL_HL20Dlg>(services, std::move(options));
+        m_window->setAutoTimer(false);
+        return *m_window;
+    }
+
+    CCPL_HL20Dlg& window() { return *m_window; }
+
+    template <class T> T* control(int id)
+    {
+        return m_window->findChild<T*>(QStringLiteral("ctl%1").arg(id));
+    }
+
+    QTemporaryDir dir;
+    ProfileFile profile{dir.path() + "/CPL_HLC20.INI"};
+    _tagSTRUCT_SETTINGS settings{};
+    CLanguage language;
+    DeviceCatalogues catalogues;
+    FakeLink link;
+    PacedClock clock;
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    int helpCalls = 0;
+    // The window talks to these instead of `link` and `clock` when set.
+    DeviceLink* deviceLink = nullptr;
+    Clock* windowClock = nullptr;
+
+private:
+    std::unique_ptr<CCPL_HL20Dlg> m_window;
+};

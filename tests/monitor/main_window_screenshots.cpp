@@ -1,0 +1,106 @@
+// Pictures of the main window for the documentation, in Russian and English:
+// disconnected, connected to a station without and with the motor-protection
+// relay. main_window_screenshots <folder>; not a test.
+
+#include "main_window_fixture.h"
+#include "widgets/graph.h"
+#include "widgets/water_tank.h"
+#include "widgets/xled.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTextStream>
+
+#include <functional>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition)
+{
+    QDeadlineTimer deadline(20000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+enum class Scene { Disconnected, Station, StationWithRelay };
+
+void shoot(const QString& folder, int language, Scene scene)
+{
+    WindowFixture f;
+    f.language.setLanguage(language);
+    f.settings.nLanguage = language;
+    loadStation(f.link, scene == Scene::StationWithRelay);
+    if (scene == Scene::StationWithRelay) {
+        // A fault: maximum phase current (alarm 16) with the auto-restart
+        // waiting, the pump relay off.
+        f.link.setRegisters(240, {(1 << 0) | (1 << 3) | (3 << 10), 0x0000, 0x0001});
+        f.link.setRegister(131, 0x00);
+    }
+    CCPL_HL20Dlg& w = f.build();
+    w.show();
+
+    if (scene != Scene::Disconnected) {
+        w.OnConnect();
+        const bool relay = scene == Scene::StationWithRelay;
+        waitFor([&] {
+            const DisplayState d = w.core().display().peek();
+            return d.windowWidthDu == (relay ? kWideWindowDu : kNarrowWindowDu) &&
+                   d.tankLevel1 != 0 && (!relay || (d.heating == "45" && !d.alarmRows.empty()));
+        });
+        // Some time on the connection clock, and a read rate.
+        w.linkValues().connectedSeconds.store(754);
+        for (int i = 0; i < 2; ++i) {
+            const size_t reads = f.link.readCount();
+            waitFor([&] { return f.link.readCount() > reads + 20; });
+            w.OnTimer();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // Still pictures: levels at their targets, blinking lamps lit, a filled
+    // heat chart.
+    auto* tank = w.findChild<CWaterTank*>(QStringLiteral("ctl1000"));
+    tank->setAutoTick(false);
+    for (int i = 0; i < 110; ++i)
+        tank->tick();
+    for (CXLed* led : w.findChildren<CXLed*>()) {
+        led->setAutoTick(false);
+        if (led->currentPicture() != LedBlinker::Picture::A && led->state() == CXLed::Blinking)
+            led->tick(), led->tick();
+    }
+    auto* graph = w.findChild<CGraph*>(QStringLiteral("ctl1069"));
+    graph->setAutoTick(false);
+    for (int i = 0; i < 400; ++i)
+        graph->tick();
+    QCoreApplication::processEvents();
+
+    static const char* const kScenes[] = {"disconnected", "connected", "connected_relay"};
+    const QString name = QStringLiteral("main_window_%1_%2")
+                             .arg(language == 0 ? QStringLiteral("ru") : QStringLiteral("en"))
+                             .arg(QLatin1String(kScenes[int(scene)]));
+    const QPixmap shot = w.grab();
+    shot.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    QTextStream(stdout) << name << ".png " << shot.width() << "x" << shot.height() << "\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        QTextStream(stderr) << "usage: main_window_screenshots <folder>\n";
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    for (int language : {0, 1})
+        for (Scene scene : {Scene::Disconnected, Scene::Station, Scene::StationWithRelay})
+            shoot(folder, language, scene);
+    return 0;
+}

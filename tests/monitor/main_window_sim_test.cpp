@@ -1,0 +1,254 @@
+// The main window end to end: the real HL20DLL over Modbus/TCP to hlc20-sim.
+// What the window shows is compared with what the simulator's registers hold.
+
+#include "app/device_link.h"
+#include "main_window_fixture.h"
+#include "support/sim_process.h"
+#include "widgets/icon_button.h"
+#include "widgets/list_error_ctrl.h"
+#include "widgets/water_tank.h"
+#include "widgets/xicon.h"
+#include "widgets/xlabel.h"
+#include "widgets/xled.h"
+#include "widgets/xprogress_ctrl.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kWait = 30000; // ms: generous on a loaded machine
+
+// What a label shows for a register value, as the poll cycle decodes it.
+using Format = QString (*)(int);
+QString plain(int v)
+{
+    return QString::number(v);
+}
+QString tenths(int v)
+{
+    return QString::asprintf("%.1f", v / 10.0);
+}
+QString megaOhm(int v)
+{
+    return v > 20000 ? QStringLiteral("> 20") : QString::asprintf("%.2f", v / 1000.0);
+}
+
+struct Shown
+{
+    int reg;
+    int id;
+    Format format;
+    const char* unit;
+};
+
+// Registers of the running simulator and the labels that show them.
+constexpr Shown kShown[] = {
+    {106, 1051, tenths, " A"},   {107, 1053, tenths, " A"},     {108, 1055, tenths, " A"},
+    {109, 1057, tenths, " A"},   {110, 1045, plain, " V"},      {111, 1047, plain, " V"},
+    {112, 1049, plain, " V"},    {113, 1043, megaOhm, " MOhm"}, {128, 1059, plain, " %"},
+    {120, 1071, plain, " sec"},  {121, 1072, tenths, " %"},     {122, 1073, tenths, " %"},
+    {123, 1074, plain, " %"},    {124, 1075, plain, " A"},      {125, 1076, plain, " %"},
+    {126, 1077, tenths, " sec"}, {127, 1078, plain, " sec"},
+};
+
+class SimWindow : public WindowFixture
+{
+public:
+    // The window goes before the link and the simulator it talks to.
+    ~SimWindow() { closeWindow(); }
+
+    // Starts the simulator with `args` and points the settings at it.
+    bool startSimulator(const std::vector<std::string>& args)
+    {
+        std::string error;
+        if (!sim.start(SimProcess::Transport::Tcp, args, &error)) {
+            qWarning("hlc20-sim did not start: %s", error.c_str());
+            return false;
+        }
+        settings_record::setPortName(settings, QString::fromUtf16(settings_record::kModbusTcpPort));
+        settings.dwIpAddress = 0x7F000001;
+        settings.nTcpPort = sim.tcpPort();
+        settings.nTimeout = 300;
+        settings.nUpdateRate = 0;
+        deviceLink = &dll;
+        windowClock = &SystemClock::instance();
+        return true;
+    }
+
+    int reg(int r) { return sim.holdingRegister(r).value_or(-99999); }
+    bool command(const std::string& line) { return sim.command(line); }
+
+    Hl20DllLink dll;
+    SimProcess sim;
+};
+
+QList<int> activeAlarms(CListErrorCtrl* list)
+{
+    QList<int> codes;
+    for (const AlarmRow& r : list->rows())
+        if (r.active)
+            codes.append(r.code);
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+} // namespace
+
+class MainWindowSimTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void demonstrationStationMatchesTheSimulator();
+    void relayComesAndGoesWithTheParameter();
+    void pumpCommandsReachTheDevice();
+    void silentDeviceIsDeclaredLostAndComesBack();
+};
+
+void MainWindowSimTest::demonstrationStationMatchesTheSimulator()
+{
+    SimWindow f;
+    QVERIFY(f.startSimulator({}));
+    // Hold the moving readings still so that window and simulator are
+    // compared at the same values; the fault bit lets the alarms show.
+    for (const char* line :
+         {"set 100 77", "set 101 88", "set 102 99", "set 103 600", "set 106 125", "set 107 118",
+          "set 108 131", "set 109 4", "set 110 231", "set 111 229", "set 112 233", "set 113 1500",
+          "set 128 45", "set 131 64", "set 240 3075", "alarm 3 on", "alarm 16 on"})
+        QVERIFY2(f.command(line), line);
+
+    CCPL_HL20Dlg& w = f.build();
+    w.show();
+    w.OnConnect();
+    QCOMPARE(w.linkValues().pollRunning.load(), 1);
+    QCOMPARE(w.windowTitle(),
+             QStringLiteral("Control panel HLC-20 v1.1 - device [%1]").arg(f.reg(1)));
+
+    // The relay is attached: the window is at its full width.
+    QTRY_COMPARE_WITH_TIMEOUT(w.widthDu(), 567, kWait);
+    QCOMPARE(w.width(), w.dialogUnits().x(567));
+    for (const Shown& s : kShown)
+        QTRY_COMPARE_WITH_TIMEOUT(f.control<CXLabel>(s.id)->shownText(),
+                                  s.format(f.reg(s.reg)) + QLatin1String(s.unit), kWait);
+    QCOMPARE(f.control<CXProgressCtrl>(1061)->value(), f.reg(110));
+    QCOMPARE(f.control<CXProgressCtrl>(1068)->value(), f.reg(108));
+    const int rated = f.reg(124);
+    QCOMPARE(f.control<CXProgressCtrl>(1066)->maximum(), rated * 10 + rated * 150 / 100);
+
+    // Status 3075: fault, pump relay 1 on, BL wet and confirmed (state 2).
+    QTRY_COMPARE_WITH_TIMEOUT(f.control<CXLed>(1020)->state(), int(CXLed::Blinking), kWait);
+    QCOMPARE(f.control<CXLed>(1005)->state(), int(CXLed::On));
+    QCOMPARE(f.control<CXLed>(1011)->state(), int(CXLed::On)); // r[131] bit 6
+    const WaterTankState& tank = f.control<CWaterTank>(1000)->state();
+    QCOMPARE(tank.mode(), f.reg(150) == 1 ? 0 : 1);
+    QCOMPARE(tank.markers()[1].text, QStringLiteral("BL: 88 k"));
+    QCOMPARE(tank.markers()[3].text, QStringLiteral("AL: >500 k"));
+    QCOMPARE(tank.markers()[1].state, 2);
+
+    // The alarm list holds what registers 241 and 242 report.
+    auto* list = f.control<CListErrorCtrl>(1019);
+    const uint32_t word = uint32_t(f.reg(242)) << 16 | uint32_t(f.reg(241));
+    QList<int> expected;
+    for (int bit = 0; bit < 32; ++bit)
+        if (word & (1u << bit))
+            expected.append(bit);
+    QVERIFY(expected.contains(3) && expected.contains(16));
+    QTRY_COMPARE_WITH_TIMEOUT(activeAlarms(list), expected, kWait);
+
+    QVERIFY(w.close()); // asks whether to leave the connection: the default is Yes
+    QCOMPARE(f.prompter.count(), size_t(1));
+}
+
+void MainWindowSimTest::relayComesAndGoesWithTheParameter()
+{
+    SimWindow f;
+    QVERIFY(f.startSimulator({"--factory"}));
+    QCOMPARE(f.reg(152), 0);
+    CCPL_HL20Dlg& w = f.build();
+    w.show();
+    w.OnConnect();
+    QCOMPARE(w.linkValues().pollRunning.load(), 1);
+
+    // Without the relay: narrow. Manual mode: neither pump command.
+    auto* delay = f.control<CXLabel>(1018);
+    const int r105 = f.reg(105);
+    QTRY_COMPARE_WITH_TIMEOUT(delay->valueText(),
+                              r105 >= 900 ? QStringLiteral("N/A") : QString::number(r105), kWait);
+    QCOMPARE(w.widthDu(), 314);
+    QVERIFY(!w.findChild<QWidget*>(QStringLiteral("relayPanel"))->isVisible());
+    QCOMPARE(f.reg(150), 0);
+    QVERIFY(!f.control<CIconButton>(1009)->isEnabled());
+    QVERIFY(!f.control<CIconButton>(1010)->isEnabled());
+
+    QVERIFY(f.command("set 152 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.width(), w.dialogUnits().x(567), kWait);
+    QVERIFY(w.findChild<QWidget*>(QStringLiteral("relayPanel"))->isVisible());
+    QVERIFY(f.command("set 152 0"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.width(), w.dialogUnits().x(314), kWait);
+}
+
+void MainWindowSimTest::pumpCommandsReachTheDevice()
+{
+    SimWindow f;
+    QVERIFY(f.startSimulator({}));
+    CCPL_HL20Dlg& w = f.build();
+    w.show();
+    w.OnConnect();
+    auto* autoButton = f.control<CIconButton>(1009);
+    auto* offButton = f.control<CIconButton>(1010);
+    QTRY_VERIFY_WITH_TIMEOUT(offButton->isEnabled(), kWait);
+    QVERIFY(!autoButton->isEnabled());
+
+    // OFF, confirmed: the device latches its remote-off alarm (bit 6), which
+    // also offers AUTO instead of OFF.
+    f.prompter.queue(PromptAnswer::Yes);
+    QTest::mouseClick(offButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.reg(241) & 0x40, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(autoButton->isEnabled() && !offButton->isEnabled(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(activeAlarms(f.control<CListErrorCtrl>(1019)).contains(6), kWait);
+
+    // AUTO, declined: nothing changes; confirmed: the latch is released.
+    f.prompter.queue(PromptAnswer::No);
+    QTest::mouseClick(autoButton, Qt::LeftButton);
+    QVERIFY(f.reg(241) & 0x40);
+    f.prompter.queue(PromptAnswer::Yes);
+    QTest::mouseClick(autoButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!(f.reg(241) & 0x40), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(offButton->isEnabled(), kWait);
+    QCOMPARE(f.prompter.count(), size_t(3)); // the three questions, no error
+}
+
+void MainWindowSimTest::silentDeviceIsDeclaredLostAndComesBack()
+{
+    SimWindow f;
+    QVERIFY(f.startSimulator({}));
+    CCPL_HL20Dlg& w = f.build();
+    w.show();
+    w.OnConnect();
+    QTRY_COMPARE_WITH_TIMEOUT(w.widthDu(), 567, kWait);
+    auto* list = f.control<CListErrorCtrl>(1019);
+
+    // The cable is pulled: ten silent seconds later the device is lost.
+    QVERIFY(f.command("silent on"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.linkValues().linkState.load(), 1, kWait);
+    for (int second = 0; second <= 10; ++second)
+        w.OnTimer();
+    QTRY_COMPARE_WITH_TIMEOUT(activeAlarms(list), QList<int>{31}, kWait);
+    QCOMPARE(f.control<CXLed>(1020)->state(), int(CXLed::Blinking));
+    QCOMPARE(f.control<CXIcon>(1025)->currentIconId(), 162); // no answer
+    QCOMPARE(f.control<CXLabel>(1045)->valueText(), QStringLiteral("0"));
+
+    // Plugged back in: everything returns without reconnecting.
+    QVERIFY(f.command("silent off"));
+    QTRY_VERIFY_WITH_TIMEOUT(!activeAlarms(list).contains(31), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(f.control<CXLabel>(1045)->valueText(), QString::number(f.reg(110)),
+                              kWait);
+    w.OnTimer();
+    QTRY_COMPARE_WITH_TIMEOUT(f.control<CXIcon>(1025)->currentIconId(), 164, kWait);
+}
+
+QTEST_MAIN(MainWindowSimTest)
+#include "main_window_sim_test.moc"

@@ -1,0 +1,23 @@
+#pragma once
+// What the monitoring tests start from: the default settings with a device
+// on COM3 (three attempts of 500 ms, update rate 2), the texts in English and
+// the application's two device catalogues.
+
+#include "app/device_catalogue.h"
+#include "app/language.h"
+#include "app/settings_record.h"
+
+inline void setUpMonitorTest(_tagSTRUCT_SETTINGS& settings, CLanguage& language,
+                             DeviceCatalogues& catalogues)
+{
+    LoadDefaultSettings(settings);
+    settings_record::setPortName(settings, QStringLiteral("COM3"));
+    settings.nAttempts = 3;
+    settings.nTimeout = 500;
+    settings.nUpdateRate = 2;
+    language.setLanguage(1);
+    const auto alarms = device_catalogue::alarmEntries();
+    const auto measures = device_catalogue::measureEntries();
+    catalogues.m_arrError.assign(alarms.begin(), alarms.end());
+    catalogues.m_arrMeasure.assign(measures.begin(), measures.end());
+}

@@ -1,0 +1,29 @@
+#include "widgets/dialog_units.h"
+
+#include <QFont>
+#include <QFontMetrics>
+
+DialogUnits DialogUnits::forFont(const QFont& font)
+{
+    const QFontMetrics fm(font);
+    const int letters = fm.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    // Average of 52 letters, rounded half up: (letters / 26 + 1) / 2.
+    return DialogUnits((letters / 26 + 1) / 2, fm.height());
+}
+
+int DialogUnits::scale(int units, int base, int divisor)
+{
+    // Rounded to the nearest pixel, halves away from zero.
+    const long long product = (long long)units * base;
+    const long long half = divisor / 2;
+    return int(product >= 0 ? (product + half) / divisor : -((-product + half) / divisor));
+}
+
+QRect DialogUnits::rect(int left, int top, int width, int height) const
+{
+    const int l = x(left), t = y(top);
+    // Right and bottom edges are converted themselves, so neighbouring
+    // controls stay exactly adjacent.
+    return QRect(QPoint(l, t), QPoint(x(left + width) - 1, y(top + height) - 1));
+}
