@@ -341,12 +341,21 @@ void Recorder::joinThread()
         m_thread.join();
 }
 
+namespace {
+constexpr std::chrono::milliseconds kCreatedThreadGrace{5000};
+} // namespace
+
 bool StartRecorderThread(Recorder& recorder, Prompter& prompter, const CLanguage& language,
                          std::chrono::milliseconds wait)
 {
     while (recorder.recorderRunning.load() == 0) {
-        if (recorder.launchThread() && recorder.waitUntilStarted(wait))
-            return true;
+        if (recorder.launchThread()) {
+            // A thread that was created but not yet scheduled on a busy
+            // machine is late, not missing: only a thread that never
+            // reports is worth the operator's question.
+            if (recorder.waitUntilStarted(wait) || recorder.waitUntilStarted(kCreatedThreadGrace))
+                return true;
+        }
         if (prompter.ask(errorBox(language, kTextCannotStartThread, PromptButtons::YesNo, true)) !=
             PromptAnswer::Yes)
             return false;

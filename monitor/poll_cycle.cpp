@@ -75,6 +75,12 @@ bool PollCycle::start(const _tagSTRUCT_SETTINGS& settings)
         if (m_started && m_values.pollRunning.load() == 1)
             return true;
     }
+    if (m_thread.joinable()) {
+        std::unique_lock lock(m_startMutex);
+        m_startCv.wait_for(lock, m_options.createdGrace, [this] { return m_started; });
+        if (m_started && m_values.pollRunning.load() == 1)
+            return true;
+    }
     requestStop();
     join();
     return false;

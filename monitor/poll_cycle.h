@@ -32,6 +32,10 @@ struct PollOptions
 
     // How long the starter waits for the thread to report, per try.
     std::chrono::milliseconds handshake{100};
+    // A thread that exists but has not been scheduled yet on a busy machine
+    // is late, not missing: it gets this much longer before the start counts
+    // as failed (which closes the program).
+    std::chrono::milliseconds createdGrace{5000};
     ThreadLauncher launcher; // empty: std::thread
 };
 

@@ -531,6 +531,21 @@ TEST(RecorderThread, StartsRecordsAndStopsLikeTheMainWindow)
     EXPECT_EQ(rig.prompter.count(), 0u);
 }
 
+TEST(RecorderThread, AThreadScheduledLateIsNotAFailedStart)
+{
+    Rig rig;
+    rig.recorder.setThreadLauncher([](std::thread& t, std::function<void()> body) {
+        t = std::thread([body = std::move(body)] {
+            std::this_thread::sleep_for(300ms);
+            body();
+        });
+        return true;
+    });
+    EXPECT_TRUE(StartRecorderThread(rig.recorder, rig.prompter, rig.language, 100ms));
+    EXPECT_EQ(rig.prompter.count(), 0u) << "a late thread is no reason to ask";
+    StopRecorderThread(rig.recorder, [] { std::this_thread::sleep_for(1ms); });
+}
+
 TEST(RecorderThread, AThreadThatCannotBeCreatedIsRetriedOnYes)
 {
     struct Row

@@ -322,6 +322,23 @@ TEST_F(Connection, PollThreadStartsAtTheSecondTry)
     EXPECT_EQ(prompter.count(), 0u);
 }
 
+TEST_F(Connection, APollThreadScheduledLateIsNotAFailedStart)
+{
+    // A busy machine may run a new thread only after both 100 ms waits.
+    PollOptions options;
+    options.launcher = [](std::function<void()> body) -> std::thread {
+        return std::thread([body = std::move(body)] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            body();
+        });
+    };
+    build(options);
+    const ConnectResult result = core().OnConnect();
+    EXPECT_TRUE(result.connected);
+    EXPECT_FALSE(result.closeProgram);
+    EXPECT_EQ(prompter.count(), 0u);
+}
+
 TEST_F(Connection, DisconnectWithARequestInFlightLeavesNoThread)
 {
     ASSERT_TRUE(core().OnConnect().connected);
