@@ -9,7 +9,11 @@ set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 cd "$HLC_ROOT"
 
-# The panel is a window: without a screen there is nothing to show it on.
+hlc_install_packages
+hlc_build
+
+# Built and ready; but the panel is a window and without a screen there is
+# nothing to show it on.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     cat >&2 <<'EOF'
 run.sh: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).
@@ -21,9 +25,6 @@ The control panel is a window and needs a screen. Either
 EOF
     exit 2
 fi
-
-hlc_install_packages
-hlc_build
 
 demo="$HLC_BUILD/demo"
 mkdir -p "$demo"
