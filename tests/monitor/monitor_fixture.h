@@ -6,15 +6,14 @@
 #include "app/language.h"
 #include "app/settings_record.h"
 #include "monitor/monitor_core.h"
+#include "support/eventually.h"
 #include "support/fake_clock.h"
 #include "support/fake_link.h"
 #include "support/scripted_prompter.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -34,19 +33,6 @@ inline void PrintTo(const AlarmRow& r, std::ostream* os)
     *os << "{" << r.code << " #" << r.sequence << (r.active ? " active " : " cleared ")
         << r.name.toStdString() << " | " << r.value.toStdString() << " | " << r.time.toStdString()
         << " " << r.date.toStdString() << "}";
-}
-
-// Waits for `condition` with a generous deadline of real time.
-template <class F>
-bool eventually(F condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 class MonitorFixture : public ::testing::Test
