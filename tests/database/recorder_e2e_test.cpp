@@ -4,6 +4,7 @@
 // accelerated.
 
 #include "database/recorder.h"
+#include "day_file_records.h"
 #include "memory_profile_store.h"
 #include "support/eventually.h"
 #include "support/fake_clock.h"
@@ -38,15 +39,6 @@ public:
 private:
     FakeClock m_fake;
 };
-
-std::vector<_tagSTRUCT_DATA> recordsOf(const QString& path)
-{
-    DayFileReader reader;
-    std::vector<_tagSTRUCT_DATA> records;
-    if (reader.open(path) == DayFileReader::Status::Ok)
-        reader.readAll(records);
-    return records;
-}
 
 int secondOfDay(const _tagSTRUCT_DATA& r)
 {

@@ -9,7 +9,7 @@
 #include "support/eventually.h"
 #include "support/fake_clock.h"
 #include "support/fake_link.h"
-#include "support/scripted_prompter.h"
+#include "support/monitor_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -35,21 +35,14 @@ inline void PrintTo(const AlarmRow& r, std::ostream* os)
         << " " << r.date.toStdString() << "}";
 }
 
-class MonitorFixture : public ::testing::Test
+class MonitorFixture : public ::testing::Test, public MonitorParts
 {
 protected:
     MonitorFixture()
     {
-        LoadDefaultSettings(settings);
         settings_record::setPortName(settings, QStringLiteral("COM3"));
-        settings.nAttempts = 3;
         settings.nTimeout = 500;
         settings.nUpdateRate = 2;
-        language.setLanguage(1);
-        const auto alarms = device_catalogue::alarmEntries();
-        const auto measures = device_catalogue::measureEntries();
-        catalogues.m_arrError.assign(alarms.begin(), alarms.end());
-        catalogues.m_arrMeasure.assign(measures.begin(), measures.end());
         // An HLC-20 with firmware 3.
         link.setRegisters(0, {16, 3});
     }
@@ -96,17 +89,8 @@ protected:
             ASSERT_TRUE(core().poll().runPass());
     }
 
-    QString text(unsigned id) const { return language.text(id); }
-
-    _tagSTRUCT_SETTINGS settings{};
     FakeLink link;
     FakeClock clock;
-    ScriptedPrompter prompter;
-    CLanguage language;
-    DeviceCatalogues catalogues;
-    LinkValues values;
-    LiveValues live;
-    AlarmFlags flags;
 
 private:
     std::unique_ptr<MonitorCore> m_core;

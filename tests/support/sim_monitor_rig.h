@@ -5,13 +5,10 @@
 // timer is the test's to call.
 
 #include "app/clock.h"
-#include "app/device_catalogue.h"
 #include "app/device_link.h"
-#include "app/language.h"
-#include "app/settings_record.h"
 #include "monitor/monitor_core.h"
 #include "support/counting_link.h"
-#include "support/scripted_prompter.h"
+#include "support/monitor_parts.h"
 #include "support/sim_process.h"
 
 #include <memory>
@@ -55,19 +52,12 @@ inline const char* transportName(SimProcess::Transport t)
     return "?";
 }
 
-struct SimMonitorRig
+struct SimMonitorRig : MonitorParts
 {
     SimMonitorRig()
     {
-        LoadDefaultSettings(settings);
         settings.nTimeout = kE2eTimeoutMs;
-        settings.nAttempts = 3;
         settings.nUpdateRate = 0;
-        language.setLanguage(1);
-        const auto alarms = device_catalogue::alarmEntries();
-        const auto measures = device_catalogue::measureEntries();
-        catalogues.m_arrError.assign(alarms.begin(), alarms.end());
-        catalogues.m_arrMeasure.assign(measures.begin(), measures.end());
     }
 
     MonitorCore& core()
@@ -79,17 +69,9 @@ struct SimMonitorRig
         return *m_core;
     }
     DisplayState display() { return core().display().peek(); }
-    QString text(unsigned id) const { return language.text(id); }
 
-    _tagSTRUCT_SETTINGS settings{};
     Hl20DllLink library;
     CountingLink link{library};
-    ScriptedPrompter prompter;
-    CLanguage language;
-    DeviceCatalogues catalogues;
-    LinkValues values;
-    LiveValues live;
-    AlarmFlags flags;
 
 private:
     std::unique_ptr<MonitorCore> m_core;
