@@ -52,6 +52,7 @@ TEST(RecorderOnSim, RecordsTheSimulatorsValuesWhileConnectedAndGapsAfter)
     ASSERT_TRUE(sim.start(SimProcess::Transport::Tcp, {}, &error)) << error;
     SimMonitorRig rig;
     pointSettingsAtSim(rig.settings, sim, SimProcess::Transport::Tcp);
+    rig.settings.nTimeout = kAnsweringTimeoutMs;
 
     // The measured registers held at known values, in catalogue order, and a
     // fault with alarms 0 and 7.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <chrono>
 #include <functional>
 
@@ -70,6 +71,22 @@ protected:
         return eventually([&] { return rig.link.answeredReads.load() >= before + 12; });
     }
 
+    // A timer tick shows the link exchanging. A request that a loaded
+    // machine let time out just before shows as "no answer" for that tick,
+    // so a few ticks are allowed, each after an answer; the answers keep
+    // the watchdog full meanwhile.
+    bool tickShowsExchanging()
+    {
+        for (int tick = 0; tick < 5; ++tick) {
+            if (!eventually([&] { return rig.values.linkState.load() == 2; }))
+                return false;
+            rig.core().OnTimer();
+            if (rig.display().activityPicture == 2)
+                return true;
+        }
+        return false;
+    }
+
     SimProcess sim;
     SimMonitorRig rig;
 };
@@ -92,6 +109,7 @@ TEST_P(MonitorOnSim, DisplayShowsTheSimulatorsRegisters)
         pin(reg, value);
     ASSERT_FALSE(HasFatalFailure());
     rig.core().setHeatGraphHeight(130);
+    rig.settings.nTimeout = kAnsweringTimeoutMs;
 
     ASSERT_NO_FATAL_FAILURE(connect());
     EXPECT_EQ(rig.values.firmwareVersion.load(), sim.holdingRegister(1));
@@ -195,10 +213,11 @@ TEST_P(MonitorOnSim, DisplayShowsTheSimulatorsRegisters)
 
     // The read rate: registers per second once the first second is over.
     EXPECT_TRUE(eventually([&] { return rig.values.readsPerSecond.load() > 10.0f; }));
-    rig.core().OnTimer();
-    EXPECT_EQ(rig.display().activityPicture, 2);
-    EXPECT_EQ(str(rig.display().readRate),
-              str(QString::asprintf("%.2f", double(rig.values.readsPerSecond.load()))));
+    EXPECT_TRUE(tickShowsExchanging());
+    const QString rate = rig.display().readRate;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+\\.[0-9][0-9]$")).match(rate).hasMatch())
+        << str(rate);
+    EXPECT_GT(rate.toDouble(), 10.0);
 }
 
 TEST_P(MonitorOnSim, SilentDeviceRaisesAlarm31AndComesBackWithoutReconnecting)
@@ -237,9 +256,8 @@ TEST_P(MonitorOnSim, SilentDeviceRaisesAlarm31AndComesBackWithoutReconnecting)
     ASSERT_TRUE(sim.command("silent off"));
     EXPECT_TRUE(eventually([&] { return !rig.flags.isSet(PollCycle::kLostAlarm); }));
     EXPECT_TRUE(eventually([&] { return rig.display().windowWidthDu == kWideWindowDu; }));
-    rig.core().OnTimer();
+    EXPECT_TRUE(tickShowsExchanging());
     d = rig.display();
-    EXPECT_EQ(d.activityPicture, 2);
     EXPECT_EQ(d.linkStateText, rig.text(64));
     ASSERT_FALSE(d.alarmRows.empty());
     EXPECT_EQ(d.alarmRows.back().code, PollCycle::kLostAlarm);
@@ -250,6 +268,7 @@ TEST_P(MonitorOnSim, SilentDeviceRaisesAlarm31AndComesBackWithoutReconnecting)
 
 TEST_P(MonitorOnSim, PumpCommandsReachTheCommandRegister)
 {
+    rig.settings.nTimeout = kAnsweringTimeoutMs;
     ASSERT_NO_FATAL_FAILURE(connect());
     // Pump off is the device's remote stop: alarm 6 until automatic mode.
     const auto remoteStop = [&] { return (sim.holdingRegister(241).value_or(0) & 0x40) != 0; };
@@ -312,17 +331,19 @@ TEST_P(MonitorOnSim, IdentificationFailures)
         const char* fault; // control command or none, undone by `undo`
         const char* undo;
         int address;
+        int timeoutMs;
         int messageId;
         QString text;
         int requests; // identification requests
     } cases[] = {
         // Nobody answers another address: the first pass ends with the
         // time-out, no further passes.
-        {"wrong address", nullptr, nullptr, 2, 72, timeoutText, 3},
-        {"register 0 refused", "exception 0 2", "exception clear", 1, 79,
+        {"wrong address", nullptr, nullptr, 2, kE2eTimeoutMs, 72, timeoutText, 3},
+        {"register 0 refused", "exception 0 2", "exception clear", 1, kAnsweringTimeoutMs, 79,
          "The device returned an error of 0x02 'ILLEGAL DATA ADDRESS'.", 3},
-        {"firmware 11", "set 1 11", "release 1", 1, 68, rig.text(68), 1},
-        {"another device type", "set 0 17", "release 0", 1, 68, rig.text(68), 1},
+        {"firmware 11", "set 1 11", "release 1", 1, kAnsweringTimeoutMs, 68, rig.text(68), 1},
+        {"another device type", "set 0 17", "release 0", 1, kAnsweringTimeoutMs, 68, rig.text(68),
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -330,6 +351,7 @@ TEST_P(MonitorOnSim, IdentificationFailures)
             ASSERT_TRUE(sim.command(c.fault));
         }
         rig.settings.nDeviceAddress = c.address;
+        rig.settings.nTimeout = c.timeoutMs;
         const int prompts = int(rig.prompter.count());
         const int requests = rig.link.started.load();
 

@@ -16,6 +16,11 @@
 // The link time-out of the end-to-end tests: short, so that a silent device
 // costs little, and still far above a loopback or pty round trip.
 constexpr int kE2eTimeoutMs = 200;
+// The time-out of tests that compare what an answering device said: long
+// enough that no answer of a loaded machine comes late. (Over a serial line
+// an answer that arrives after the next request was sent is taken for that
+// request's answer; no time-out can tell it apart.)
+constexpr int kAnsweringTimeoutMs = 1000;
 
 // Points `s` at the simulator on `transport`. Over a pseudo-terminal only the
 // speed, the stop bits and the framing matter; they are set to the
