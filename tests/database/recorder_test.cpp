@@ -1,6 +1,7 @@
 #include "database/recorder.h"
 
 #include "app/language.h"
+#include "day_file_records.h"
 #include "memory_profile_store.h"
 #include "support/fake_clock.h"
 #include "support/scripted_prompter.h"
@@ -124,15 +125,6 @@ QByteArray record(uint16_t h, uint16_t m, uint16_t s, int32_t value)
     values[0] = value;
     const auto r = day_file::encodeRecord(1, {h, m, s}, {}, values);
     return QByteArray(reinterpret_cast<const char*>(r.data()), int(r.size()));
-}
-
-std::vector<_tagSTRUCT_DATA> recordsOf(const QString& path)
-{
-    DayFileReader reader;
-    std::vector<_tagSTRUCT_DATA> records;
-    if (reader.open(path) == DayFileReader::Status::Ok)
-        reader.readAll(records);
-    return records;
 }
 
 // Limits the size of files this process may write, as a full disk would.

@@ -7,15 +7,14 @@
 #include "app/settings_record.h"
 #include "monitor/monitor_core.h"
 #include "monitor_test_setup.h"
+#include "support/eventually.h"
 #include "support/fake_clock.h"
 #include "support/fake_link.h"
-#include "support/scripted_prompter.h"
+#include "support/monitor_parts.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -37,20 +36,7 @@ inline void PrintTo(const AlarmRow& r, std::ostream* os)
         << " " << r.date.toStdString() << "}";
 }
 
-// Waits for `condition` with a generous deadline of real time.
-template <class F>
-bool eventually(F condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-class MonitorFixture : public ::testing::Test
+class MonitorFixture : public ::testing::Test, public MonitorParts
 {
 protected:
     MonitorFixture()
@@ -102,17 +88,8 @@ protected:
             ASSERT_TRUE(core().poll().runPass());
     }
 
-    QString text(unsigned id) const { return language.text(id); }
-
-    _tagSTRUCT_SETTINGS settings{};
     FakeLink link;
     FakeClock clock;
-    ScriptedPrompter prompter;
-    CLanguage language;
-    DeviceCatalogues catalogues;
-    LinkValues values;
-    LiveValues live;
-    AlarmFlags flags;
 
 private:
     std::unique_ptr<MonitorCore> m_core;

@@ -6,6 +6,7 @@
 #include "app/device_catalogue.h"
 #include "app/language.h"
 #include "app/settings_record.h"
+#include "support/monitor_parts.h"
 
 inline void setUpMonitorTest(_tagSTRUCT_SETTINGS& settings, CLanguage& language,
                              DeviceCatalogues& catalogues)
@@ -16,8 +17,5 @@ inline void setUpMonitorTest(_tagSTRUCT_SETTINGS& settings, CLanguage& language,
     settings.nTimeout = 500;
     settings.nUpdateRate = 2;
     language.setLanguage(1);
-    const auto alarms = device_catalogue::alarmEntries();
-    const auto measures = device_catalogue::measureEntries();
-    catalogues.m_arrError.assign(alarms.begin(), alarms.end());
-    catalogues.m_arrMeasure.assign(measures.begin(), measures.end());
+    loadDeviceCatalogues(catalogues);
 }
