@@ -28,6 +28,8 @@ int32_t SerialLink::exchange(const Request& request, uint32_t timeoutMs,
     if (m_port->interrupted())
         return HL20_IO_ERROR;
     deviceError = 0;
+    if (!settle())
+        return HL20_IO_ERROR;
     const size_t size = m_framer.buildRequest(request, m_transmit);
     // Whatever is left of an earlier, failed exchange must not be taken
     // for this answer.
@@ -38,8 +40,10 @@ int32_t SerialLink::exchange(const Request& request, uint32_t timeoutMs,
     const Deadline deadline = deadlineAfter(timeoutMs);
     for (;;) {
         const SerialPort::Wait wait = m_port->waitReadable(deadline);
-        if (wait == SerialPort::Wait::TimedOut)
+        if (wait == SerialPort::Wait::TimedOut) {
+            m_settledAt = deadlineAfter(timeoutMs);
             return HL20_TIMEOUT;
+        }
         if (wait == SerialPort::Wait::Interrupted || wait == SerialPort::Wait::Failed)
             return HL20_IO_ERROR;
         const ssize_t n = m_port->read(m_chunk, sizeof m_chunk);
@@ -66,6 +70,24 @@ int32_t SerialLink::exchange(const Request& request, uint32_t timeoutMs,
             deviceError = outcome.exceptionCode;
         return outcome.result;
     }
+}
+
+bool SerialLink::settle()
+{
+    // Serial answers carry no transaction id: an answer that missed its
+    // time-out and arrives after our next request was sent would be taken
+    // for that request's answer, and the device's values would land in the
+    // wrong registers from then on. So after a time-out the line gets one
+    // more time-out to deliver the straggler, which is thrown away.
+    while (std::chrono::steady_clock::now() < m_settledAt) {
+        const SerialPort::Wait wait = m_port->waitReadable(m_settledAt);
+        if (wait == SerialPort::Wait::Interrupted)
+            return false;
+        if (wait != SerialPort::Wait::Readable || m_port->read(m_chunk, sizeof m_chunk) < 0)
+            break;
+    }
+    m_settledAt = {};
+    return true;
 }
 
 void SerialLink::interrupt()

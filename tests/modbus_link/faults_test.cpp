@@ -421,6 +421,47 @@ TEST_P(Links, LateAnswerIsNotTakenForTheNextOne)
     EXPECT_EQ(Bytes(buffer, buffer + 4), kData);
 }
 
+class SerialLinks : public ::testing::TestWithParam<Framing>
+{
+};
+
+// A slow device answers after the time-out, while the next request is already
+// out. Serial frames carry no transaction id, so that answer must never be
+// taken for the next one: the line settles before the next request is sent.
+TEST_P(SerialLinks, AnswerAfterTheTimeOutIsNotTakenForTheNextOne)
+{
+    const Framing framing = GetParam();
+    ScriptedLink link(framing);
+    ASSERT_EQ(link.opened, 0);
+    DLL_SetIOTimeout(500);
+    uint8_t buffer[8];
+    EXPECT_EQ(MODBUS_Read03(1, 40, 2, buffer, sizeof buffer), HL20_TIMEOUT);
+    ASSERT_TRUE(link.peer->waitForRequests(1));
+
+    const Bytes ours = framing == Framing::Rtu ? kRtuRead : kAsciiRead;
+    link.peer->enqueue([ours](const Bytes&) {
+        std::this_thread::sleep_for(100ms);
+        return ScriptedAnswer{{ours}};
+    });
+    auto second = std::async(std::launch::async, [] {
+        uint8_t b[8]{};
+        const int32_t r = MODBUS_Read03(1, 40, 2, b, sizeof b);
+        return std::make_pair(r, Bytes(b, b + 4));
+    });
+    // The first request's answer turns up 50 ms into the second request.
+    std::this_thread::sleep_for(50ms);
+    const Bytes late = framing == Framing::Rtu ? withCrc({1, 3, 4, 9, 9, 9, 9})
+                                               : asciiFrame({1, 3, 4, 9, 9, 9, 9});
+    ASSERT_EQ(write(link.pty->master(), late.data(), late.size()),
+              static_cast<ssize_t>(late.size()));
+    const auto [result, data] = second.get();
+    EXPECT_EQ(result, 4);
+    EXPECT_EQ(data, kData);
+}
+
+INSTANTIATE_TEST_SUITE_P(Serial, SerialLinks, ::testing::Values(Framing::Rtu, Framing::Ascii),
+                         [](const auto& info) { return std::string(name(info.param)); });
+
 INSTANTIATE_TEST_SUITE_P(AllFramings, Links,
                          ::testing::Values(Framing::Rtu, Framing::Ascii, Framing::Tcp),
                          [](const auto& info) { return std::string(name(info.param)); });
