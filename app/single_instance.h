@@ -7,9 +7,9 @@
 // panel that crashed or was killed never locks the operator out, and the
 // lock is never inherited by programs the panel starts (help viewer, Excel).
 //
-// Every running panel holds the lock: a normal start takes it exclusively,
-// a start with "-copy" shares it. So a normal start is refused while any
-// panel runs, and "-copy" always starts.
+// Every running panel shares the lock; a normal start must first be able to
+// take it alone. So a normal start is refused while any panel runs (also one
+// started with "-copy" after the first has ended), and "-copy" always starts.
 
 #include <QString>
 

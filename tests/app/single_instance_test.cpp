@@ -33,6 +33,20 @@ TEST(SingleInstance, NormalStartsAreExclusiveCopiesAlwaysRun)
     }
 }
 
+TEST(SingleInstance, ACopyLeftRunningStillRefusesANormalStart)
+{
+    QTemporaryDir dir;
+    SingleInstanceGuard first(dir.path());
+    SingleInstanceGuard copy(dir.path());
+    ASSERT_TRUE(first.acquire(false));
+    ASSERT_TRUE(copy.acquire(true));
+    first.release();
+    SingleInstanceGuard next(dir.path());
+    EXPECT_FALSE(next.acquire(false)) << "the copy still runs";
+    copy.release();
+    EXPECT_TRUE(next.acquire(false));
+}
+
 TEST(SingleInstance, KilledPanelDoesNotBlockTheNextStart)
 {
     QTemporaryDir dir;
