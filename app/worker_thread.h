@@ -1,0 +1,80 @@
+#pragma once
+// One way to run a worker thread: start it, know that it started (or that it
+// could not be created), give a late thread a grace period, ask it to stop,
+// join it. The poll cycle, the recorder and every later worker use it, so the
+// hand-shake rules live in one place.
+//
+// Threads: launch, waitStarted, start, requestStop and join are called by the
+// owning thread (normally the GUI thread); the body runs on the worker and
+// polls stopRequested(). The destructor asks the worker to stop and joins it.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class WorkerThread
+{
+public:
+    // Creates the thread; throws std::system_error when the system refuses,
+    // exactly as std::thread does. Tests replace it to make creation fail or
+    // to delay the thread.
+    using Launcher = std::function<std::thread(std::function<void()>)>;
+
+    struct Options
+    {
+        // How long start() waits for the thread to report, per try.
+        std::chrono::milliseconds handshake{100};
+        // A thread that exists but has not been scheduled yet on a busy
+        // machine is late, not missing: it gets this much longer before the
+        // start counts as failed.
+        std::chrono::milliseconds createdGrace{5000};
+        Launcher launcher; // empty: std::thread
+    };
+
+    WorkerThread();
+    explicit WorkerThread(Options options);
+    ~WorkerThread();
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+    // Creates the thread unless one exists that has not ended yet (a thread
+    // created but not yet scheduled is waited for, never doubled). On the
+    // worker, `announce` runs first (it sets the caller's "running" flag) and
+    // marks the start; then `body` runs. A stop requested before the worker
+    // got going skips both. False only when the thread could not be created.
+    bool launch(std::function<void()> body, std::function<void()> announce = {});
+    // True once the thread created last has announced itself, waiting up to
+    // `timeout` for it.
+    bool waitStarted(std::chrono::milliseconds timeout);
+    // launch + handshake, `tries` times, then the grace period for a thread
+    // that exists but is late. On failure the thread is stopped and joined:
+    // nothing is left behind.
+    bool start(std::function<void()> body, std::function<void()> announce = {}, int tries = 2);
+
+    // Asks the worker to stop; does not wait.
+    void requestStop() { m_stop.store(true); }
+    bool stopRequested() const { return m_stop.load(); }
+    // Waits for the worker to end (a no-op on the worker itself).
+    void join();
+    // A thread exists that has not been joined.
+    bool hasThread() const { return m_thread.joinable(); }
+    // The worker announced itself and has not returned from its body.
+    bool running() const { return m_running.load(); }
+
+    const Options& options() const { return m_options; }
+
+private:
+    void run(const std::function<void()>& body, const std::function<void()>& announce);
+
+    Options m_options;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_running{false};
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_started = false;
+    bool m_finished = false;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// The controller's registers as the panel knows them. The simulator keeps a
+// map of its own on purpose: the two are independent witnesses of the same
+// device, so a wrong number here shows up as a failed end-to-end test.
+// Registers are 16-bit, high byte first (the Modbus standard's byte order).
+
+#include <cstdint>
+
+namespace reg {
+
+// Holding registers (function 03).
+constexpr uint32_t kDeviceType = 0;      // 16 for an HLC-20
+constexpr uint32_t kFirmwareVersion = 1; // 1..10
+constexpr uint32_t kDeviceTypeHlc20 = 16;
+
+constexpr uint32_t kSensorResistances = 100; // first polled block
+constexpr uint32_t kRelayBlock = 120;
+constexpr uint32_t kPolledParameters = 150;
+constexpr uint32_t kStatus = 240; // 240..242
+
+// Command register: pump buttons and the restart of the parameter editor.
+constexpr uint32_t kCommand = 237;
+constexpr int32_t kCommandPumpAuto = 1;
+constexpr int32_t kCommandPumpOff = 2;
+constexpr int32_t kCommandRestart = 88;
+
+// Device parameters, 29 registers.
+constexpr uint32_t kFirstParameter = 150;
+constexpr uint32_t kLastParameter = 178;
+constexpr uint32_t kParameterCount = kLastParameter - kFirstParameter + 1;
+
+// Event log: the index of the newest record, then 20 records of 4 registers.
+constexpr uint32_t kEventLogIndex = 75;
+constexpr uint32_t kEventLogFirst = 260;
+constexpr uint32_t kEventLogRecordSize = 4;
+constexpr uint32_t kEventLogRecords = 20;
+
+// Input registers (function 04) of the identification the device search
+// sends.
+constexpr uint32_t kInputDeviceId = 0; // 17 for an HLC-20
+constexpr uint32_t kInputVersion = 1;
+constexpr uint32_t kInputDeviceIdHlc20 = 17;
+
+} // namespace reg
