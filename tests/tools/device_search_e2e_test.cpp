@@ -1,0 +1,157 @@
+// The device search through the real HL20DLL against hlc20-sim on a
+// pseudo-terminal, at each of the four line settings.
+#include "app/clock.h"
+#include "app/device_link.h"
+#include "app/language.h"
+#include "support/sim_process.h"
+#include "tools/device_search.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Short, so every silent address costs little; a pty answers in well under
+// a millisecond. The one retry covers an answer a loaded machine delays.
+constexpr uint32_t kTimeoutMs = 30;
+
+struct SimSetting
+{
+    const char* name;
+    SimProcess::Transport transport;
+    const char* baud;
+    int setting; // index into kSearchLineSettings
+};
+const SimSetting kSettings[] = {
+    {"9600 RTU", SimProcess::Transport::PtyRtu, "9600", 0},
+    {"19200 RTU", SimProcess::Transport::PtyRtu, "19200", 1},
+    {"9600 ASCII", SimProcess::Transport::PtyAscii, "9600", 2},
+    {"19200 ASCII", SimProcess::Transport::PtyAscii, "19200", 3},
+};
+
+class SearchE2e : public ::testing::Test
+{
+protected:
+    SearchE2e() { language.setLanguage(1); }
+
+    void startSim(const SimSetting& s, int address)
+    {
+        std::string error;
+        ASSERT_TRUE(sim.start(
+            s.transport,
+            {"--baud", s.baud, "--address", std::to_string(address), "--firmware", "7"}, &error))
+            << error;
+    }
+    QString port() const { return QString::fromStdString(sim.ptyPath()); }
+    SearchOptions options(int lastAddress) const
+    {
+        SearchOptions o;
+        o.timeoutMs = kTimeoutMs;
+        o.lastAddress = lastAddress;
+        return o;
+    }
+    std::vector<FoundDevice> search(DeviceLink& link, const SearchOptions& o)
+    {
+        DeviceSearch s(link, SystemClock::instance(), language);
+        s.run({QStringLiteral("/nonexistent/ttyUSB9"), port()}, o, [] { return false; });
+        return s.snapshot().devices;
+    }
+
+    SimProcess sim;
+    Hl20DllLink library;
+    CLanguage language;
+};
+
+TEST_F(SearchE2e, FindsTheSimulatorAtEachLineSetting)
+{
+    for (const SimSetting& s : kSettings) {
+        startSim(s, 5);
+        // Addresses 1..6: enough to see the silent ones around the device.
+        const std::vector<FoundDevice> found = search(library, options(6));
+        ASSERT_EQ(found.size(), 1u) << s.name;
+        EXPECT_EQ(found[0], (FoundDevice{port(), 7, 5, s.setting, kTimeoutMs})) << s.name;
+        EXPECT_EQ(search_text::settings(found[0], language).split(' ').last(),
+                  s.setting < 2 ? "RTU" : "ASCII");
+    }
+}
+
+TEST_F(SearchE2e, FindsTheFirstAndTheLastAddress)
+{
+    for (int address : {1, 247}) {
+        startSim(kSettings[0], address);
+        SearchOptions o = options(247);
+        // The full range of addresses at the first setting, then stop.
+        o.stopAtFirst = true;
+        const std::vector<FoundDevice> found = search(library, o);
+        ASSERT_EQ(found.size(), 1u) << address;
+        EXPECT_EQ(found[0].address, address);
+        EXPECT_EQ(found[0].setting, 0);
+    }
+}
+
+TEST_F(SearchE2e, ADeviceThatIsNotAControllerIsNotListed)
+{
+    startSim(kSettings[0], 2);
+    ASSERT_TRUE(sim.command("set-input 0 16"));
+    EXPECT_TRUE(search(library, options(3)).empty());
+}
+
+// Silences the simulator for the first request to one address: a real
+// time-out on the line, then the retry.
+class SilentOnceLink final : public DeviceLink
+{
+public:
+    SilentOnceLink(DeviceLink& inner, SimProcess& sim, uint32_t address)
+        : m_inner(inner), m_sim(sim), m_address(address)
+    {
+    }
+    int read04(uint32_t slave, uint32_t first, uint32_t count, uint8_t* buffer,
+               uint32_t size) override
+    {
+        const bool once = slave == m_address && !m_done;
+        if (once)
+            m_sim.command("silent on");
+        const int r = m_inner.read04(slave, first, count, buffer, size);
+        if (once) {
+            m_sim.command("silent off");
+            m_done = true;
+            m_firstResult = r;
+        }
+        return r;
+    }
+    void setIoTimeout(uint32_t ms) override { m_inner.setIoTimeout(ms); }
+    void setIoProtocol(uint32_t p) override { m_inner.setIoProtocol(p); }
+    int comOpen(const QString& port) override { return m_inner.comOpen(port); }
+    int comSetup(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override
+    {
+        return m_inner.comSetup(a, b, c, d);
+    }
+    int comClose() override { return m_inner.comClose(); }
+    int tcpOpen(const QString& a, uint32_t p) override { return m_inner.tcpOpen(a, p); }
+    int tcpClose() override { return m_inner.tcpClose(); }
+    int read03(uint32_t s, uint32_t f, uint32_t c, uint8_t* b, uint32_t n) override
+    {
+        return m_inner.read03(s, f, c, b, n);
+    }
+    int write06(uint32_t s, uint32_t r, int32_t v) override { return m_inner.write06(s, r, v); }
+    uint32_t deviceError() override { return m_inner.deviceError(); }
+
+    int m_firstResult = 0;
+
+private:
+    DeviceLink& m_inner;
+    SimProcess& m_sim;
+    uint32_t m_address;
+    bool m_done = false;
+};
+
+TEST_F(SearchE2e, AnAddressSilentOnceIsFoundAtTheRetry)
+{
+    startSim(kSettings[0], 3);
+    SilentOnceLink link(library, sim, 3);
+    const std::vector<FoundDevice> found = search(link, options(4));
+    EXPECT_EQ(link.m_firstResult, -102);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].address, 3);
+}
+
+} // namespace

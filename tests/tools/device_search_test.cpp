@@ -1,0 +1,210 @@
+// The device search over a link with controllers on made-up ports.
+#include "app/language.h"
+#include "bus_link.h"
+#include "support/fake_clock.h"
+#include "tools/device_search.h"
+#include "tools/tools_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace tt = tools_text;
+
+const QString kPortA = QStringLiteral("/dev/ttyUSB0");
+const QString kPortB = QStringLiteral("/dev/ttyS0");
+
+class DeviceSearchTest : public ::testing::Test
+{
+protected:
+    DeviceSearchTest() { language.setLanguage(1); }
+
+    SearchSnapshot runSearch(
+        const QStringList& ports, SearchOptions options = {},
+        std::function<bool()> stop = [] { return false; })
+    {
+        search.run(ports, options, stop);
+        return search.snapshot();
+    }
+
+    FakeClock clock;
+    BusLink link{&clock};
+    CLanguage language;
+    DeviceSearch search{link, clock, language};
+};
+
+TEST_F(DeviceSearchTest, FindsAControllerWithItsPortAddressAndSettings)
+{
+    link.add({kPortB, 0, 0, 5, 17, 260});
+    language.setLanguage(0);
+    const SearchSnapshot s = runSearch({kPortA, kPortB});
+    ASSERT_EQ(s.devices.size(), 1u);
+    const FoundDevice& d = s.devices[0];
+    EXPECT_EQ(d, (FoundDevice{kPortB, 260, 5, 0, 250}));
+    EXPECT_EQ(search_text::name(d, language), QStringLiteral("ХЛК-20 вер.260"));
+    EXPECT_EQ(search_text::settings(d, language), QStringLiteral("9600 8 Нет 2 250 RTU"));
+    EXPECT_FALSE(s.running);
+    EXPECT_TRUE(s.finished);
+    EXPECT_EQ(s.status, language.text(tt::kSearchDone));
+    // Every address of every port at all four settings, twice where silent.
+    EXPECT_EQ(link.requestedAddresses().size(), size_t(2 * 4 * 2 * 247 - 1));
+    EXPECT_FALSE(link.isOpen());
+}
+
+TEST_F(DeviceSearchTest, EachLineSettingFindsOnlyTheControllerThatSpeaksIt)
+{
+    // One controller per setting, on one port, at different addresses.
+    link.add({kPortA, 0, 0, 1});   // 9600 RTU
+    link.add({kPortA, 1, 0, 247}); // 19200 RTU
+    link.add({kPortA, 0, 1, 5});   // 9600 ASCII
+    link.add({kPortA, 1, 1, 100}); // 19200 ASCII
+    const SearchSnapshot s = runSearch({kPortA});
+    ASSERT_EQ(s.devices.size(), 4u);
+    const QStringList texts = {"9600 8 No 2 250 RTU", "19200 8 No 2 250 RTU",
+                               "9600 7 No 2 250 ASCII", "19200 7 No 2 250 ASCII"};
+    const int addresses[] = {1, 247, 5, 100};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(s.devices[size_t(i)].address, addresses[i]);
+        EXPECT_EQ(search_text::settings(s.devices[size_t(i)], language), texts[i]);
+    }
+}
+
+TEST_F(DeviceSearchTest, AnswersThatAreNotAControllerAndTheOneRetry)
+{
+    struct Row
+    {
+        const char* what;
+        int type;
+        int silentRequests;
+        bool listed;
+        size_t requestsAtAddress; // at the controller's setting
+    };
+    const Row rows[] = {
+        {"controller", 17, 0, true, 1},
+        {"another device", 16, 0, false, 1}, // an answer: no retry
+        {"silent once, answers the retry", 17, 1, true, 2},
+        {"silent twice", 17, 2, false, 2},
+    };
+    for (const Row& r : rows) {
+        FakeClock clock;
+        BusLink link(&clock);
+        link.add({kPortA, 0, 0, 9, r.type, 3});
+        link.silence(9, r.silentRequests);
+        DeviceSearch search(link, clock, language);
+        SearchOptions o;
+        o.lastAddress = 10;
+        search.run({kPortA}, o, [] { return false; });
+        EXPECT_EQ(search.snapshot().devices.size(), r.listed ? 1u : 0u) << r.what;
+        // The other three settings hear nothing at 9: two requests each.
+        const std::vector<uint32_t> asked = link.requestedAddresses();
+        const size_t atNine = size_t(std::count(asked.begin(), asked.end(), 9u));
+        EXPECT_EQ(atNine, r.requestsAtAddress + 3 * 2) << r.what;
+    }
+}
+
+TEST_F(DeviceSearchTest, PortsThatFailCostNothingOrAPause)
+{
+    link.refuseOpen(kPortA);
+    link.refuseSetup(kPortB);
+    std::vector<QString> statuses;
+    search.setNotifier([&] { statuses.push_back(search.snapshot().status); });
+    const SearchSnapshot s = runSearch({kPortA, kPortB});
+    EXPECT_TRUE(link.requestedAddresses().empty());
+    // Only the refused settings cost time: 2000 ms at each of four settings.
+    EXPECT_EQ(clock.sleptMs(), 4u * 2000u);
+    EXPECT_EQ(s.progress.stepsTotal, 0);
+    const QString refused = language.text(tt::kOpening) + " " + kPortB + "..." +
+                            language.text(tt::kOpenedConfiguring) + language.text(tt::kSetupFailed);
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), refused), statuses.end());
+}
+
+TEST_F(DeviceSearchTest, StopAtFirstEndsWithTheFirstController)
+{
+    link.add({kPortA, 0, 0, 1});
+    link.add({kPortA, 0, 1, 3});
+    SearchOptions o;
+    o.stopAtFirst = true;
+    const SearchSnapshot s = runSearch({kPortA, kPortB}, o);
+    ASSERT_EQ(s.devices.size(), 1u);
+    EXPECT_EQ(s.devices[0].address, 1);
+    EXPECT_EQ(link.requestedAddresses(), std::vector<uint32_t>{1});
+    EXPECT_EQ(s.status, language.text(tt::kSearchDone));
+    EXPECT_FALSE(link.isOpen());
+}
+
+TEST_F(DeviceSearchTest, StopDuringTheAddressScanKeepsTheRows)
+{
+    link.add({kPortA, 0, 0, 2});
+    const SearchSnapshot s =
+        runSearch({kPortA}, {}, [&] { return link.requestedAddresses().size() >= 19; });
+    ASSERT_EQ(s.devices.size(), 1u);
+    EXPECT_EQ(s.status, language.text(tt::kSearchDone));
+    EXPECT_TRUE(s.finished);
+    EXPECT_EQ(link.requestedAddresses().size(), 19u); // addresses 1..10, 2 answering at once
+    EXPECT_FALSE(link.isOpen());
+}
+
+TEST_F(DeviceSearchTest, StopIsHeardDuringThePauseAfterARefusedPort)
+{
+    link.refuseSetup(kPortA);
+    int asked = 0;
+    runSearch({kPortA}, {}, [&] { return ++asked > 3; });
+    EXPECT_LT(clock.sleptMs(), 2000u);
+}
+
+TEST_F(DeviceSearchTest, TimeLeftFollowsTheMeasuredPace)
+{
+    // Every silent address costs two time-outs of 250 ms on the fake clock.
+    std::vector<SearchProgress> seen;
+    search.setNotifier([&] { seen.push_back(search.snapshot().progress); });
+    SearchOptions o;
+    o.lastAddress = 10;
+    runSearch({kPortA, kPortB}, o);
+    const int64_t total = 4 * 2 * 10;
+    bool checked = false;
+    for (const SearchProgress& p : seen) {
+        EXPECT_EQ(p.stepsTotal, total);
+        if (p.stepsDone == 0) {
+            EXPECT_FALSE(p.msLeft);
+            continue;
+        }
+        ASSERT_TRUE(p.msLeft);
+        if (p.msLeft && p.stepsDone < total) {
+            EXPECT_EQ(*p.msLeft, (total - p.stepsDone) * 500);
+            checked = true;
+        }
+    }
+    EXPECT_TRUE(checked);
+    const SearchProgress& last = seen.back();
+    EXPECT_EQ(last.stepsDone, total);
+    EXPECT_EQ(last.portCount, 2);
+}
+
+TEST_F(DeviceSearchTest, RunsOnItsWorkerAndLeavesNoThread)
+{
+    link.add({kPortA, 1, 1, 2, 17, 7});
+    SearchOptions o;
+    o.lastAddress = 3;
+    ASSERT_TRUE(search.start({kPortA}, o));
+    search.join();
+    EXPECT_FALSE(search.running());
+    EXPECT_FALSE(search.hasThread());
+    const SearchSnapshot s = search.snapshot();
+    ASSERT_EQ(s.devices.size(), 1u);
+    EXPECT_EQ(s.devices[0].firmware, 7);
+    // A second search starts afresh.
+    ASSERT_TRUE(search.start({kPortB}, o));
+    search.join();
+    EXPECT_TRUE(search.snapshot().devices.empty());
+}
+
+TEST(SearchText, DurationInMinutesAndSeconds)
+{
+    CLanguage en;
+    en.setLanguage(1);
+    EXPECT_EQ(search_text::duration(0, en), "0 min 0 s");
+    EXPECT_EQ(search_text::duration(1, en), "0 min 1 s");
+    EXPECT_EQ(search_text::duration(494000, en), "8 min 14 s");
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+#pragma once
+// What the settings and search windows are built from in the window tests:
+// the record, the English texts, a profile file in a fresh folder, a
+// scripted prompter and colour chooser, a fixed port list and a search over
+// a BusLink.
+
+#include "app/language.h"
+#include "app/profile_file.h"
+#include "app/settings_record.h"
+#include "bus_link.h"
+#include "support/fake_clock.h"
+#include "support/scripted_prompter.h"
+#include "tools/device_search.h"
+#include "tools/gui/settings_window.h"
+#include "tools/port_lister.h"
+#include "widgets/color_chooser.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <deque>
+
+class ScriptedColourChooser final : public ColorChooser
+{
+public:
+    std::optional<uint32_t> chooseColor(uint32_t initial) override
+    {
+        offered.push_back(initial);
+        if (answers.empty())
+            return std::nullopt;
+        const auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::deque<std::optional<uint32_t>> answers;
+    std::vector<uint32_t> offered;
+};
+
+struct ToolsWindowRig
+{
+    explicit ToolsWindowRig(QStringList portsFound = {}) : ports(std::move(portsFound))
+    {
+        LoadDefaultSettings(settings);
+        language.setLanguage(1);
+    }
+
+    SettingsWindowServices services()
+    {
+        return {settings, language, profile, prompter, colours, ports, search, searchOptions};
+    }
+    QByteArray profileBytes() const
+    {
+        QFile f(profile.path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    std::optional<_tagSTRUCT_SETTINGS> storedRecord()
+    {
+        const auto bytes = profile.readBinary(QStringLiteral("settings"), QStringLiteral("system"));
+        _tagSTRUCT_SETTINGS r{};
+        if (!bytes || !settings_record::deserialize(*bytes, r))
+            return std::nullopt;
+        return r;
+    }
+    QString lastMessage() const
+    {
+        const auto asked = prompter.asked();
+        return asked.empty() ? QString() : asked.back().text;
+    }
+
+    _tagSTRUCT_SETTINGS settings{};
+    CLanguage language;
+    QTemporaryDir dir;
+    ProfileFile profile{dir.filePath(QStringLiteral("CPL_HLC20.INI"))};
+    ScriptedPrompter prompter;
+    ScriptedColourChooser colours;
+    FixedPortLister ports;
+    FakeClock clock;
+    BusLink link{&clock};
+    SearchOptions searchOptions;
+    DeviceSearch search{link, clock, language};
+};

@@ -1,0 +1,34 @@
+#include "tools/gui/tool_window_style.h"
+
+#include "widgets/widget_painting.h"
+
+#include <QPalette>
+
+namespace tool_window {
+
+QFont dialogFont()
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
+                   QStringLiteral("Arial")});
+    f.setPointSize(8);
+    return f;
+}
+
+void applyColours(QWidget* window, uint32_t background, uint32_t text, uint32_t value)
+{
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, widget_painting::fromColorRef(background));
+    pal.setColor(QPalette::WindowText, widget_painting::fromColorRef(text));
+    pal.setColor(QPalette::Text, widget_painting::fromColorRef(value));
+    window->setPalette(pal);
+    window->setAutoFillBackground(true);
+}
+
+QString plain(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+} // namespace tool_window

@@ -1,0 +1,20 @@
+#pragma once
+// What the settings and search windows share: the dialog font (the one the
+// main window's dialog units come from) and painting a window in the
+// operator's colours.
+
+#include <QFont>
+#include <QWidget>
+#include <cstdint>
+
+namespace tool_window {
+
+QFont dialogFont();
+
+// Background and label text of `window`, text of its edits and lists.
+void applyColours(QWidget* window, uint32_t background, uint32_t text, uint32_t value);
+
+// A template text with "\r\n" line breaks as Qt shows them.
+QString plain(QString text);
+
+} // namespace tool_window

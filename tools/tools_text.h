@@ -1,0 +1,96 @@
+#pragma once
+// String ids of the settings window and the device search: the maker's table
+// (0..360) and our own block (app/own_strings_settings.cpp).
+
+#include "app/language.h"
+
+namespace tools_text {
+
+// The maker's table.
+enum : unsigned {
+    kWarningCaption = 1,
+    kErrorCaption = 2,
+    kDeviceName = 5,
+    kSettingsTitle = 8,
+    kFindTitle = 10,
+    kRussian = 99,
+    kEnglish = 100,
+    kYes = 101,
+    kNo = 102,
+    kRestartNotice = 103,
+    kSaveFailed = 104,
+    kSaveDone = 105,
+    kResetQuestion = 106,
+    kLinkGroup = 107,
+    kPortLabel = 108,
+    kAutoFind = 109,
+    kSpeedLabel = 110,
+    kDataBitsLabel = 111,
+    kParityLabel = 112,
+    kStopBitsLabel = 113,
+    kProtocolLabel = 114,
+    kIpLabel = 115,
+    kTcpPortLabel = 116,
+    kAddressLabel = 117,
+    kTimeoutLabel = 118,
+    kRetriesLabel = 119,
+    kSystemGroup = 120,
+    kTopMost = 121,
+    kAutoConnect = 122,
+    kLanguageLabel = 123,
+    kInterfaceGroup = 124,
+    kStyleDefault = 125,
+    kStyleColours = 126,
+    kBackgroundLabel = 127,
+    kTextLabel = 128,
+    kValueLabel = 129,
+    kChangeBackground = 130,
+    kChangeText = 131,
+    kChangeValue = 132,
+    kResetButton = 133,
+    kSaveButton = 134,
+    kCloseButton = 135,
+    kUpdateLabel = 136,
+    kUpdateVeryFast = 137, // .. 141 very slow
+    kFindDescription = 142,
+    kStartFind = 143,
+    kStopFind = 144,
+    kFoundLabel = 145,
+    kConnectDevice = 146,
+    kCancel = 147,
+    kColumnPort = 148,
+    kColumnName = 149,
+    kColumnId = 150,
+    kColumnSettings = 151,
+    kFindIdle = 152,
+    kFindQuestion = 153,
+    kThreadFailed = 154,
+    kSearchStarts = 155,
+    kOpening = 156,
+    kOpenedConfiguring = 157,
+    kSetupFailed = 158,
+    kConfiguredSearching = 159,
+    kNamePrefix = 160,
+    kSearchDone = 161,
+};
+
+// Our own texts.
+enum : unsigned {
+    kRefusedNumber = string_table::kSettingsFirst, // %1 field, %2..%3 range
+    kRefusedIpAddress,                             // %1 field
+    kRefusedLongPort,                              // %1 field, %2 characters
+    kRefusedEmptyPort,                             // %1 field
+    kStopAtFirst,
+    kProgressFormat, // %1 port, %2 ports, %3 setting, %4 settings, %5 address
+    kTimeLeft,       // %1 duration
+    kTimeLeftUnknown,
+    kDurationFormat, // %1 minutes, %2 seconds
+    kProgressName,
+    kStopping,
+    kColourSample, // %1 colour name, %2 hex value
+    kPortFieldHint,
+    kSearchListName,
+    kStatusName,
+};
+
+} // namespace tools_text
