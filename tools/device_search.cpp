@@ -54,7 +54,6 @@ DeviceSearch::DeviceSearch(DeviceLink& link, Clock& clock, const CLanguage& lang
                            WorkerThread::Options threadOptions)
     : m_link(link), m_clock(clock), m_language(language), m_worker(std::move(threadOptions))
 {
-    m_state.status = language.text(tools_text::kFindIdle);
 }
 
 DeviceSearch::~DeviceSearch()

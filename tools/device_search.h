@@ -103,7 +103,7 @@ struct SearchSnapshot
     bool running = false;
     // The search has ended (all tried, stopped, or the first one found).
     bool finished = false;
-    QString status;
+    QString status; // empty before the first search
     SearchProgress progress;
     std::vector<FoundDevice> devices; // in the order found
 };

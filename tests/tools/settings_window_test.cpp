@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,9 +30,11 @@ template <typename T> T* control(QWidget& w, int id)
     return c;
 }
 
+// As the operator's click does (a mouse click in the middle of a wide radio
+// button would miss its text).
 void click(QWidget& w, int id)
 {
-    QTest::mouseClick(control<QAbstractButton>(w, id), Qt::LeftButton);
+    control<QAbstractButton>(w, id)->click();
 }
 
 void type(QWidget& w, int id, const QString& text)

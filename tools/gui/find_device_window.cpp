@@ -176,7 +176,9 @@ void CFindDeviceDlg::createControls(const _tagSTRUCT_SETTINGS& record, FindDevic
 
 void CFindDeviceDlg::showIdle()
 {
-    m_status->setPlainText(tool_window::plain(m_search.snapshot().status));
+    const QString status = m_search.snapshot().status;
+    m_status->setPlainText(
+        tool_window::plain(status.isEmpty() ? m_language.text(tt::kFindIdle) : status));
     m_connect->setEnabled(false);
     m_cancel->setEnabled(true);
     m_stopAtFirst->setEnabled(true);
