@@ -334,6 +334,14 @@ void SimServer::onLineBytes(Link& link)
             answerAscii(link, frame);
         return;
     }
+    // libmodbus's RTU server, once it has seen a request for another address,
+    // takes the next frame on the line for that device's answer and throws it
+    // away; on a real bus the other device answers in between, but a master
+    // scanning the addresses sends its next request instead, which would go
+    // unheard. So a frame for another address (a master writes each frame at
+    // once, and the pty hands it over whole) is not passed on.
+    if (link.serial && buf[0] != 0 && buf[0] != m_device.comm().address)
+        return;
     size_t done = 0;
     while (done < size_t(n)) {
         const ssize_t w = write(link.modbus->relayFd(), buf + done, size_t(n) - done);
