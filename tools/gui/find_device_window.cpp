@@ -31,14 +31,14 @@ struct Place
 };
 constexpr Place kPlaces[] = {
     {CFindDeviceDlg::kDescription, 7, 7, 286, 34},
-    {CFindDeviceDlg::kStartStopButton, 7, 45, 60, 26},
-    {CFindDeviceDlg::kStatusEdit, 72, 45, 221, 26},
-    {CFindDeviceDlg::kStopAtFirstCheck, 7, 76, 286, 10},
-    {CFindDeviceDlg::kProgressBar, 7, 89, 286, 9},
-    {CFindDeviceDlg::kProgressText, 7, 100, 180, 9},
-    {CFindDeviceDlg::kTimeLeftText, 188, 100, 105, 9},
-    {CFindDeviceDlg::kFoundLabel, 7, 113, 286, 9},
-    {CFindDeviceDlg::kFoundList, 7, 123, 286, 84},
+    {CFindDeviceDlg::kStartStopButton, 7, 45, 60, 30},
+    {CFindDeviceDlg::kStatusEdit, 72, 45, 221, 30},
+    {CFindDeviceDlg::kStopAtFirstCheck, 7, 80, 286, 10},
+    {CFindDeviceDlg::kProgressBar, 7, 93, 286, 9},
+    {CFindDeviceDlg::kProgressText, 7, 104, 180, 9},
+    {CFindDeviceDlg::kTimeLeftText, 188, 104, 105, 9},
+    {CFindDeviceDlg::kFoundLabel, 7, 117, 286, 9},
+    {CFindDeviceDlg::kFoundList, 7, 127, 286, 80},
     {CFindDeviceDlg::kConnectButton, 7, 212, 150, 18},
     {CFindDeviceDlg::kCancelButton, 233, 212, 60, 18},
 };
