@@ -3,13 +3,15 @@
 // (0..360) and our own block (app/own_strings_settings.cpp).
 
 #include "app/language.h"
+#include "app/text_ids.h"
 
 namespace tools_text {
 
-// The maker's table.
+// The maker's table: the captions every feature uses, then the texts only
+// these two windows show.
+inline constexpr unsigned kWarningCaption = text_id::kWarningCaption;
+inline constexpr unsigned kErrorCaption = text_id::kErrorCaption;
 enum : unsigned {
-    kWarningCaption = 1,
-    kErrorCaption = 2,
     kDeviceName = 5,
     kSettingsTitle = 8,
     kFindTitle = 10,

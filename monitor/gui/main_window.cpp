@@ -9,6 +9,7 @@
 #include "monitor/gui/about_box.h"
 #include "monitor/gui/main_window_controls.h"
 #include "monitor/gui/main_window_layout.h"
+#include "tools/gui/settings_window.h"
 #include "widgets/graph.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_error_ctrl.h"
@@ -463,8 +464,16 @@ void CCPL_HL20Dlg::connectCommands()
     connect(m_exit, &QPushButton::clicked, this, &CCPL_HL20Dlg::OnExit);
     if (m_about)
         connect(m_about, &QToolButton::clicked, this, &CCPL_HL20Dlg::OnAbout);
-    // The settings, parameter and alarm-log windows are not part of the
-    // program yet: their buttons show only their enabling rules.
+    connect(m_settingsButton, &QPushButton::clicked, this, &CCPL_HL20Dlg::OnSettings);
+    // The parameter and alarm-log windows are not part of the program yet:
+    // their buttons show only their enabling rules.
+}
+
+void CCPL_HL20Dlg::OnSettings()
+{
+    OpenSettingsWindow(this, m_services.settings, m_services.language, m_services.profile,
+                       m_services.prompter, m_services.link, m_services.clock);
+    applyTopMost();
 }
 
 void CCPL_HL20Dlg::applyTopMost()

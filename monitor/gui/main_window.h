@@ -80,6 +80,9 @@ public:
     void OnExit();
     // The about box, modal.
     void OnAbout();
+    // The settings window, modal; afterwards the window is top-most as the
+    // record now says.
+    void OnSettings();
 
     // The one-second timer: local clock, connection clock, read rate,
     // watchdog. Tests switch the timer to manual and call OnTimer themselves.

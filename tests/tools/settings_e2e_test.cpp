@@ -10,7 +10,7 @@
 #include "tools/gui/settings_window.h"
 #include "tools/port_lister.h"
 #include "tools/tools_text.h"
-#include "widgets/color_chooser.h"
+#include "widgets/state/color_chooser.h"
 
 #include <QComboBox>
 #include <QLineEdit>

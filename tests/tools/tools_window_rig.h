@@ -13,7 +13,7 @@
 #include "tools/device_search.h"
 #include "tools/gui/settings_window.h"
 #include "tools/port_lister.h"
-#include "widgets/color_chooser.h"
+#include "widgets/state/color_chooser.h"
 
 #include <QFile>
 #include <QTemporaryDir>
