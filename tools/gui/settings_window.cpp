@@ -308,6 +308,8 @@ void CSettingsDlg::showEntry(const SettingsEntry& e)
     m_port->clear();
     m_port->addItems(items);
     m_port->setCurrentIndex(settings_rules::portSelection(items, e.port));
+    // A long by-id name is told apart by its beginning.
+    m_port->lineEdit()->setCursorPosition(0);
     setIndex(m_speed, e.speed);
     setIndex(m_dataBits, e.dataBits);
     setIndex(m_parity, e.parity);
