@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
+#include <system_error>
 
 namespace tt = tools_text;
 using F = CFindDeviceDlg;
@@ -60,6 +61,7 @@ private slots:
     void stopKeepsTheRowsFoundSoFar();
     void closingDuringASearchLeavesNoThread();
     void screenReadersHearTheProgress();
+    void aSearchThreadThatCannotStartIsReported();
 };
 
 void FindDeviceWindowTest::noToTheWarningLeavesStartDisabled()
@@ -174,6 +176,26 @@ void FindDeviceWindowTest::screenReadersHearTheProgress()
         qPrintable(bar->accessibleDescription()));
     QCOMPARE(control<QWidget>(win.w, F::kStatusEdit)->accessibleName(),
              rig.language.text(tt::kStatusName));
+}
+
+void FindDeviceWindowTest::aSearchThreadThatCannotStartIsReported()
+{
+    ToolsWindowRig rig;
+    WorkerThread::Options refused;
+    refused.launcher = [](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    DeviceSearch search(rig.link, rig.clock, rig.language, refused);
+    F w(search, {kPortA}, rig.searchOptions, rig.settings, {0, 0, 0}, rig.language, rig.prompter);
+    rig.prompter.queue(PromptAnswer::Yes);
+    w.OnStartStop();
+    const PromptRequest told = rig.prompter.asked().back();
+    QCOMPARE(told.text, rig.language.text(tt::kThreadFailed));
+    QCOMPARE(told.caption, rig.language.text(tt::kErrorCaption));
+    QCOMPARE(told.icon, PromptIcon::Error);
+    QVERIFY(!w.searching());
+    QVERIFY(control<QPushButton>(w, F::kCancelButton)->isEnabled());
+    QVERIFY(!search.hasThread());
 }
 
 QTEST_MAIN(FindDeviceWindowTest)
