@@ -1,5 +1,6 @@
-// Our own texts for the settings window and the device search: ids from string_table::kSettingsFirst,
-// pairs (Russian, English) in id order (the names are in tools/tools_text.h).
+// Our own texts for the settings window and the device search: ids from
+// string_table::kSettingsFirst, pairs (Russian, English) in id order (the names are in
+// tools/tools_text.h).
 #include "app/language.h"
 
 #include <iterator>
@@ -59,4 +60,4 @@ const char16_t* const kPairs[] = {
 } // namespace
 
 const string_table::OwnBlock string_table::kSettingsBlock = {string_table::kSettingsFirst, kPairs,
-                                                          unsigned(std::size(kPairs) / 2)};
+                                                             unsigned(std::size(kPairs) / 2)};
