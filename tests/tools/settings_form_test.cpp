@@ -6,6 +6,7 @@
 #include "tools/settings_form.h"
 #include "tools/tools_text.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -285,6 +286,34 @@ TEST_F(SettingsFormTest, UnwritableProfileIsReported)
 {
     ProfileFile profile(QStringLiteral("/nonexistent-folder/CPL_HLC20.INI"));
     EXPECT_FALSE(SettingsForm::write(record, profile));
+}
+
+} // namespace
+
+namespace {
+
+// Every text of our block exists in both languages with the same arguments,
+// so a message never shows a bare "%3" in one of them.
+TEST(SettingsTexts, BothLanguagesWithTheSameArguments)
+{
+    const string_table::OwnBlock& block = string_table::kSettingsBlock;
+    ASSERT_GT(block.count, 0u);
+    ASSERT_EQ(tools_text::kStatusName, block.first + block.count - 1);
+    static const QRegularExpression argument(QStringLiteral("%[1-9]"));
+    for (unsigned id = block.first; id < block.first + block.count; ++id) {
+        const QString ru = QString::fromUtf16(string_table::text(id, 0));
+        const QString en = QString::fromUtf16(string_table::text(id, 1));
+        EXPECT_FALSE(ru.isEmpty()) << id;
+        EXPECT_FALSE(en.isEmpty()) << id;
+        QStringList ruArgs, enArgs;
+        for (const auto& m : argument.globalMatch(ru))
+            ruArgs << m.captured();
+        for (const auto& m : argument.globalMatch(en))
+            enArgs << m.captured();
+        ruArgs.sort();
+        enArgs.sort();
+        EXPECT_EQ(ruArgs, enArgs) << id;
+    }
 }
 
 } // namespace
