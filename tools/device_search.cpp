@@ -5,6 +5,8 @@
 #include "app/language.h"
 #include "tools/tools_text.h"
 
+#include "hl20dll.h"
+
 #include <algorithm>
 
 namespace {
@@ -187,13 +189,13 @@ void DeviceSearch::run(const QStringList& ports, const SearchOptions& options,
 
             m_link.setIoTimeout(options.timeoutMs);
             m_link.setIoProtocol(ls.protocol);
-            if (m_link.comOpen(port) != 0) {
+            if (m_link.comOpen(port) != HL20_OPEN_OK) {
                 // A port that does not open costs nothing.
                 stepsSkipped += addresses;
                 continue;
             }
             status += lang.text(tools_text::kOpenedConfiguring);
-            if (m_link.comSetup(ls.speed, ls.dataBits, ls.parity, ls.stopBits) != 0) {
+            if (m_link.comSetup(ls.speed, ls.dataBits, ls.parity, ls.stopBits) != HL20_OPEN_OK) {
                 status += lang.text(tools_text::kSetupFailed);
                 stepsSkipped += addresses;
                 publish([&](SearchSnapshot& s) {

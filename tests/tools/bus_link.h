@@ -6,6 +6,7 @@
 // real time-out would take. Thread-safe: the search runs on its worker.
 
 #include "app/device_link.h"
+#include "hl20dll.h"
 #include "support/fake_clock.h"
 
 #include <QString>
@@ -92,7 +93,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_port.clear();
         if (m_noOpen.count(port))
-            return -1;
+            return HL20_OPEN_PORT_FAILED;
         m_port = port;
         m_openProtocol = m_protocol;
         m_opened << port;
@@ -102,9 +103,9 @@ public:
     {
         std::lock_guard lock(m_mutex);
         if (m_port.isEmpty())
-            return -1;
+            return HL20_SETUP_NO_PORT;
         if (m_noSetup.count(m_port))
-            return -2;
+            return HL20_SETUP_REFUSED;
         m_speed = speed;
         return 0;
     }
@@ -114,9 +115,9 @@ public:
         m_port.clear();
         return 0;
     }
-    int tcpOpen(const QString&, uint32_t) override { return -3; }
+    int tcpOpen(const QString&, uint32_t) override { return HL20_OPEN_NO_SOCKET; }
     int tcpClose() override { return 0; }
-    int read03(uint32_t, uint32_t, uint32_t, uint8_t*, uint32_t) override { return -100; }
+    int read03(uint32_t, uint32_t, uint32_t, uint8_t*, uint32_t) override { return HL20_IO_ERROR; }
     int read04(uint32_t slave, uint32_t first, uint32_t count, uint8_t* buffer,
                uint32_t size) override
     {
@@ -130,7 +131,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_requests.push_back(slave);
         if (m_port.isEmpty())
-            return -100;
+            return HL20_IO_ERROR;
         auto silent = m_silent.find(slave);
         if (silent != m_silent.end() && silent->second > 0) {
             --silent->second;
@@ -141,7 +142,7 @@ public:
                 c.address != slave)
                 continue;
             if (first != 0 || count != 2 || size < 5)
-                return -103;
+                return HL20_DEVICE_EXCEPTION;
             buffer[0] = uint8_t(c.type >> 8);
             buffer[1] = uint8_t(c.type);
             buffer[2] = uint8_t(c.firmware >> 8);
@@ -150,7 +151,7 @@ public:
         }
         return timedOut();
     }
-    int write06(uint32_t, uint32_t, int32_t) override { return -100; }
+    int write06(uint32_t, uint32_t, int32_t) override { return HL20_IO_ERROR; }
     uint32_t deviceError() override { return 0; }
 
 private:
@@ -158,7 +159,7 @@ private:
     {
         if (m_clock)
             m_clock->advanceMs(m_timeout);
-        return -102;
+        return HL20_TIMEOUT;
     }
 
     FakeClock* m_clock;

@@ -6,6 +6,8 @@
 #include "support/sim_process.h"
 #include "tools/device_search.h"
 
+#include "hl20dll.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,7 +151,7 @@ TEST_F(SearchE2e, AnAddressSilentOnceIsFoundAtTheRetry)
     startSim(kSettings[0], 3);
     SilentOnceLink link(library, sim, 3);
     const std::vector<FoundDevice> found = search(link, options(4));
-    EXPECT_EQ(link.m_firstResult, -102);
+    EXPECT_EQ(link.m_firstResult, HL20_TIMEOUT);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].address, 3);
 }
