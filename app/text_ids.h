@@ -112,4 +112,7 @@ constexpr unsigned kFactQtVersion = 1021;
 constexpr unsigned kFactBuild = 1022;
 constexpr unsigned kFactDisplayPlatform = 1023;
 constexpr unsigned kFactScreen = 1024; // %1: the screen's name
+// A pump command the device did not confirm; %1 is the I/O error text.
+constexpr unsigned kPumpAutoNotConfirmed = 1025;
+constexpr unsigned kPumpOffNotConfirmed = 1026;
 } // namespace text_id

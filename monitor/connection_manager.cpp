@@ -49,7 +49,7 @@ ConnectResult ConnectionManager::Connect()
     m_link.setIoProtocol(uint32_t(m_settings.nProtocol));
 
     if (!settings_record::usesTcp(m_settings)) {
-        const QString unit = m_language.text(26);
+        const QString unit = speedUnitText(m_language);
         const int32_t baud = m_settings.nBaudRate;
         m_display.modify([&](DisplayState& d) {
             d.speedUnit = unit;
@@ -114,7 +114,8 @@ ConnectResult ConnectionManager::Connect()
     m_display.modify([&](DisplayState& d) {
         d.connectButtonText = m_language.text(52);
         d.linkStateText = m_language.text(64);
-        d.activityPicture = 1;
+        // Neither "answering" nor "no answer" until the poll cycle knows.
+        d.activityPicture = 0;
         d.settingsEnabled = false;
         d.alarmLogEnabled = true;
         d.alarmResetEnabled = true;
@@ -190,7 +191,7 @@ void ConnectionManager::Disconnect()
     m_live.zero();
 
     const QString connect = m_language.text(51);
-    const QString baud = m_language.text(26);
+    const QString baud = speedUnitText(m_language);
     const QString disconnected = m_language.text(63);
     const QString title = formatTableText(m_language.text(6), 1, 1);
     m_display.modify([&](DisplayState& d) {

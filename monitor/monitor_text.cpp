@@ -1,5 +1,7 @@
 #include "monitor/monitor_text.h"
 
+#include "app/text_ids.h"
+
 #include "hl20dll.h"
 
 const char* exceptionName(uint32_t code)
@@ -100,4 +102,9 @@ QString formatConnectionTime(int32_t seconds)
 {
     const int32_t s = seconds < 0 ? 0 : seconds;
     return QString::asprintf("%02d : %02d : %02d", s / 3600, (s / 60) % 60, s % 60);
+}
+
+QString speedUnitText(const CLanguage& language)
+{
+    return QLatin1Char(' ') + language.text(text_id::kUnitBaud).trimmed();
 }

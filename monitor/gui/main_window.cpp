@@ -500,6 +500,15 @@ void CCPL_HL20Dlg::setWidthDu(int du)
 void CCPL_HL20Dlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!m_placed && screen()) {
+        // The first time: centred on the screen the window starts on, and
+        // never above or left of it.
+        m_placed = true;
+        const QRect available = screen()->availableGeometry();
+        QRect frame = frameGeometry();
+        frame.moveCenter(available.center());
+        move(std::max(frame.left(), available.left()), std::max(frame.top(), available.top()));
+    }
     if (m_autoConnectPending) {
         m_autoConnectPending = false;
         // After the window is on screen, so the operator sees what connects.

@@ -132,6 +132,7 @@ private:
     std::optional<DisplayState> m_shown;
     int m_widthDu = 0;
     bool m_autoConnectPending = false;
+    bool m_placed = false; // centred on its screen at the first show
     uint32_t m_newestAlarmRow = 0;
     bool m_anyAlarmRow = false;
 

@@ -41,7 +41,7 @@ protected:
         EXPECT_EQ(d.connectButtonText, text(51));
         EXPECT_EQ(d.linkStateText, text(63));
         EXPECT_EQ(d.speedValue, "0");
-        EXPECT_EQ(d.speedUnit, text(26));
+        EXPECT_EQ(d.speedUnit, " " + text(26).trimmed()) << "one space before the unit";
         EXPECT_EQ(d.readRate, "0");
         EXPECT_EQ(d.activityPicture, 0);
         EXPECT_TRUE(d.settingsEnabled);
@@ -88,7 +88,8 @@ TEST_F(Connection, SerialConnectAndDisconnect)
     EXPECT_EQ(d.connectButtonText, text(52));
     EXPECT_EQ(d.linkStateText, text(64));
     EXPECT_EQ(d.speedValue, "19200");
-    EXPECT_EQ(d.speedUnit, text(26));
+    EXPECT_EQ(d.speedUnit, " " + text(26).trimmed());
+    EXPECT_EQ(d.activityPicture, 0) << "the neutral picture until the first poll result";
     EXPECT_FALSE(d.settingsEnabled);
     EXPECT_TRUE(d.alarmLogEnabled);
     EXPECT_TRUE(d.alarmResetEnabled);

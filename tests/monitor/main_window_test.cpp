@@ -2,6 +2,7 @@
 // it widens for the motor-protection relay, the pump commands with their
 // questions, the close routine, the recorder's life and the keys it ignores.
 
+#include "app/text_ids.h"
 #include "main_window_fixture.h"
 #include "monitor/gui/main_window_layout.h"
 #include "widgets/graph.h"
@@ -131,7 +132,7 @@ void MainWindowTest::initialLookAndCaptions()
     QVERIFY(!w.findChild<QWidget*>(QStringLiteral("relayPanel"))->isVisibleTo(&w));
     QCOMPARE(f.control<CXLabel>(1030)->shownText(), lang.text(63));
     QCOMPARE(f.control<CXLabel>(1033)->shownText(), QStringLiteral("00 : 00 : 00"));
-    QCOMPARE(f.control<CXLabel>(1031)->shownText(), QStringLiteral("0") + lang.text(26));
+    QCOMPARE(f.control<CXLabel>(1031)->shownText(), QStringLiteral("0 ") + lang.text(26).trimmed());
     QCOMPARE(f.control<CXIcon>(1025)->currentIconId(), 163);
     QVERIFY(f.control<QPushButton>(1036)->isEnabled());
     QVERIFY(!f.control<QPushButton>(1037)->isEnabled());
@@ -163,7 +164,7 @@ void MainWindowTest::valuesMatchTheRegisters_data()
     QTest::addRow("on time 30") << 1077 << "3.0 sec";
     QTest::addRow("off time 10") << 1078 << "10 sec";
     QTest::addRow("state") << 1030 << "Connected";
-    QTest::addRow("speed") << 1031 << "9600  baud";
+    QTest::addRow("speed") << 1031 << "9600 baud";
 }
 
 void MainWindowTest::valuesMatchTheRegisters()
@@ -406,7 +407,7 @@ void MainWindowTest::silentDeviceGetsThreeWritesThenError()
     for (const auto& write : writes)
         QCOMPARE(write, (FakeLink::Request{1, 237, 1}));
     const PromptRequest error = lastQuestion(f.prompter);
-    QCOMPARE(error.text, f.language.text(70));
+    QCOMPARE(error.text, f.language.text(text_id::kPumpOffNotConfirmed).arg(f.language.text(70)));
     QCOMPARE(error.caption, f.language.text(2));
     QCOMPARE(error.icon, PromptIcon::Error);
 }

@@ -3,6 +3,7 @@
 // and in ASCII. The poll thread runs on real time against the real peer; the
 // one-second timer is called by hand.
 
+#include "app/text_ids.h"
 #include "monitor/monitor_text.h"
 #include "support/eventually.h"
 #include "support/sim_monitor_rig.h"
@@ -289,7 +290,8 @@ TEST_P(MonitorOnSim, PumpCommandsReachTheCommandRegister)
     EXPECT_FALSE(rig.core().OnPumpOff());
     EXPECT_EQ(rig.link.writes.load(), 2 + rig.settings.nAttempts);
     ASSERT_EQ(rig.prompter.count(), 1u);
-    EXPECT_EQ(rig.prompter.asked()[0].text, rig.text(70));
+    EXPECT_EQ(rig.prompter.asked()[0].text,
+              rig.text(text_id::kPumpOffNotConfirmed).arg(rig.text(70)));
     EXPECT_FALSE(remoteStop());
 }
 

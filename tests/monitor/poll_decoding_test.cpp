@@ -160,8 +160,10 @@ TEST_F(PollDecoding, SensorResistanceTexts)
         {501, ": >500 k"},
         {0, ": 0 k"},
         {32767, ": >500 k"},
-        // A negative register shows its own 16 bits, not a 32-bit wrap-around.
-        {-1, ": 65535 k"},
+        // Above 32767 kOhm the register reads negative when taken signed: it
+        // is still a high resistance.
+        {int16_t(40000), ": >500 k"},
+        {-1, ": >500 k"},
     };
     beginPolling();
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 // The pump commands on the command register.
 
+#include "app/text_ids.h"
 #include "monitor_fixture.h"
 
 namespace {
@@ -51,7 +52,9 @@ TEST_F(Pump, AttemptsUntilConfirmed)
         } else {
             ASSERT_EQ(prompter.count(), asked + 1);
             const PromptRequest r = prompter.asked().back();
-            EXPECT_EQ(r.text, text(70));
+            EXPECT_EQ(r.text, text(c.command == PumpCommand::Auto ? text_id::kPumpAutoNotConfirmed
+                                                                  : text_id::kPumpOffNotConfirmed)
+                                  .arg(text(70)));
             EXPECT_EQ(r.caption, text(2));
             EXPECT_EQ(r.icon, PromptIcon::Error);
         }
