@@ -2,6 +2,7 @@
 // PNG files, for looking at them: widget_gallery <folder>. Run it with
 // QT_SCALE_FACTOR=2 to see the high-DPI rendering.
 
+#include "app/text_ids.h"
 #include "station/alarm_row.h"
 #include "widgets/color_rect.h"
 #include "widgets/graph.h"
@@ -338,7 +339,7 @@ void panelSheet(const QString& folder, const CLanguage& lang)
     caption(link, 45, {12, 30, 90, 16});
     picture(link, {pictures::kActivityExchanging, 60, 40}, {100, 22});
     caption(link, 46, {180, 24, 110, 16});
-    value(link, lang.text(64), 0, {290, 24, 160, 18});
+    value(link, lang.text(text_id::kConnected), 0, {290, 24, 160, 18});
     caption(link, 47, {180, 46, 110, 16});
     value(link, QStringLiteral("19200"), 26, {262, 46, 92, 18});
     value(link, QStringLiteral("96.50"), 27, {356, 46, 104, 18});
