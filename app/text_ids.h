@@ -9,6 +9,7 @@ namespace text_id {
 constexpr unsigned kWarningCaption = 1; // "Warning"
 constexpr unsigned kErrorCaption = 2;   // "Error"
 constexpr unsigned kProgramCaption = 4; // "HLC-20", questions after a finished job
+constexpr unsigned kSplashTitle = 5;    // "HLC-20"
 
 // Window titles.
 constexpr unsigned kTitleFormat = 6;       // "Control panel HLC-20 v%d.%d"
@@ -103,6 +104,9 @@ constexpr unsigned kProgramVersion = 168;
 constexpr unsigned kSystemInfo = 169;
 constexpr unsigned kHelp = 170;
 constexpr unsigned kOk = 171;
+
+// Alarm names by alarm code, 251..282 ("<name>|<unit>").
+constexpr unsigned kFirstAlarmName = 251;
 
 // Alarm list columns.
 constexpr unsigned kColumnCode = 246;

@@ -95,6 +95,9 @@ public:
         return true;
     }
 
+    // A register of the simulator, by the simulator's own address: written
+    // out in these tests, so that the panel's register map is checked
+    // rather than trusted.
     int reg(int r) { return sim.holdingRegister(r).value_or(-99999); }
     bool command(const std::string& line) { return sim.command(line); }
 

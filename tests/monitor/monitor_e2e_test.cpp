@@ -52,6 +52,8 @@ protected:
     }
 
     // Pins `reg` of the simulator to `value`, as a master then reads it.
+    // Addresses are the simulator's own, written out: the panel's register
+    // map is what these tests check.
     void pin(int reg, int value)
     {
         ASSERT_TRUE(sim.command("set " + std::to_string(reg) + " " + std::to_string(value))) << reg;

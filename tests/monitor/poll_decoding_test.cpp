@@ -138,7 +138,7 @@ TEST_F(PollDecoding, OneFullCycleGivesTheWholeDisplayState)
         row.sequence = uint32_t(code == 3 ? 0 : code == 6 ? 1 : 2);
         row.active = true;
         row.codeText = QString::number(code);
-        row.name = namePart(251 + unsigned(code));
+        row.name = namePart(text_id::kFirstAlarmName + unsigned(code));
         row.value = "------";
         row.time = "12:00:00";
         row.date = "12.12.2026";

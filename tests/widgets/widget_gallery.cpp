@@ -328,7 +328,8 @@ void panelSheet(const QString& folder, const CLanguage& lang)
         r.code = i * 5;
         r.active = i == 0;
         r.codeText = QString::number(r.code);
-        r.name = lang.text(251 + unsigned(r.code)).section(QLatin1Char('|'), 0, 0);
+        r.name =
+            lang.text(text_id::kFirstAlarmName + unsigned(r.code)).section(QLatin1Char('|'), 0, 0);
         r.time = QStringLiteral("12:0%1:15").arg(i);
         rows.append(r);
     }
