@@ -18,6 +18,8 @@ const char16_t* const kPairs[] = {
     /* kPanelFirst + 8 */ u"Насос", u"Pump",
     /* kPanelFirst + 9 */ u"Сигнальная лампа", u"Alarm beacon",
     /* kPanelFirst + 10 */ u"%1, %2", u"%1, %2",
+    /* kPanelFirst + 11 */ u"Нет программы, которая открыла бы ссылку. Скопируйте адрес в браузер:\r\n\r\n%1",
+                           u"No program is set up to open web links. Copy the address into a browser:\r\n\r\n%1",
 };
 // clang-format on
 } // namespace

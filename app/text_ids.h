@@ -129,4 +129,6 @@ constexpr unsigned kBeaconPicture = 1009;
 // "<caption>, <group>": the name of a value whose caption repeats in
 // several groups ("Phase L1, VOLTAGES").
 constexpr unsigned kCaptionInGroup = 1010;
+// A web link nothing on this desktop opens; %1 is the address.
+constexpr unsigned kNoBrowser = 1011;
 } // namespace text_id
