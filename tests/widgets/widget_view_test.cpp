@@ -1,6 +1,7 @@
 // The display widgets seen from outside: what they paint (grab()) and how
 // they answer their owners. Timers are switched off and driven by hand.
 
+#include "app/text_ids.h"
 #include "station/alarm_row.h"
 #include "widgets/color_rect.h"
 #include "widgets/graph.h"
@@ -660,7 +661,7 @@ void WidgetViewTest::alarmListSetUp()
     QCOMPARE(list.columnWidth(CListErrorCtrl::DateColumn), 0);
     for (int c = 0; c < CListErrorCtrl::ColumnCount; ++c)
         QCOMPARE(list.model()->headerData(c, Qt::Horizontal).toString(),
-                 lang.text(246 + unsigned(c)));
+                 lang.text(text_id::kColumnCode + unsigned(c)));
     QCOMPARE(list.selectionBehavior(), QAbstractItemView::SelectRows);
     QVERIFY(list.showGrid());
 }
