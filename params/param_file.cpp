@@ -1,4 +1,5 @@
 #include "params/param_file.h"
+#include "params/param_file_dialogs.h"
 
 #include "app/language.h"
 #include "app/profile_file.h"
@@ -111,3 +112,19 @@ void LoadParameterFile(const QString& path, ParameterEditorModel& model, Prompte
 }
 
 } // namespace param_file
+
+QString qtFileFilter(const QString& windowsFilter)
+{
+    if (!windowsFilter.contains(u'|'))
+        return windowsFilter;
+    const QStringList parts = windowsFilter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        filters << (parts[i].contains(parts[i + 1])
+                        ? parts[i]
+                        : parts[i] + QStringLiteral(" (") + parts[i + 1] + u')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
