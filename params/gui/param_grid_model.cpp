@@ -100,6 +100,9 @@ QVariant ParamGridModel::data(const QModelIndex& index, int role) const
     const bool value = index.column() == kValueColumn;
     switch (role) {
     case Qt::DisplayRole:
+        if (value && !it.inRange())
+            return it.FormatProperty() + QStringLiteral("   [ ") +
+                   l.text(param_text::kOutOfRangeMark) + QStringLiteral(" ]");
         return value ? it.FormatProperty() : it.name();
     case Qt::EditRole:
         return value ? it.FormatProperty() : it.name();

@@ -253,9 +253,22 @@ void CSettDevDlg::createControls()
     for (QPushButton* b : findChildren<QPushButton*>())
         b->setAccessibleName(
             QString(b->text()).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-    // Two-line captions: the table's CR LF is a line break here.
-    for (QPushButton* b : findChildren<QPushButton*>())
-        b->setText(b->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // Two-line captions: the table's CR LF is a line break here, and a text
+    // too wide for its button is broken at the blank nearest its middle, as
+    // a multi-line Windows button wraps it.
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        QString t = b->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (!t.contains(u'\n') && b->fontMetrics().horizontalAdvance(t) > b->width() - 8) {
+            qsizetype best = -1;
+            for (qsizetype i = t.indexOf(u' '); i >= 0; i = t.indexOf(u' ', i + 1)) {
+                if (best < 0 || qAbs(i - t.size() / 2) < qAbs(best - t.size() / 2))
+                    best = i;
+            }
+            if (best > 0)
+                t[best] = u'\n';
+        }
+        b->setText(t);
+    }
 
     auto on = [this](int id, void (CSettDevDlg::*handler)()) {
         connect(findChild<QPushButton*>(controlName(id)), &QPushButton::clicked, this, handler);
