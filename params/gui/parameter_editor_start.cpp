@@ -9,7 +9,7 @@
 
 ParameterEditorStart::ParameterEditorStart(const ParameterEditorServices& services, QWidget* owner,
                                            ParameterEditorOptions options)
-    : QObject(owner), m_s(services), m_owner(owner), m_options(std::move(options))
+    : m_s(services), m_owner(owner), m_options(std::move(options))
 {
     chooseVersion = [this](QWidget* parent) -> std::optional<int> {
         CFirmwareDlg dlg(m_s.language, parent);

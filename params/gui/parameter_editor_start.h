@@ -22,6 +22,8 @@ class ParameterEditorStart final : public QObject
     Q_OBJECT
 public:
     // `owner` is the main window: the editor is a window of its own above it.
+    // The owner keeps this object (it is not a child of the owner) and
+    // destroys it before its own children go, which closes the editor.
     ParameterEditorStart(const ParameterEditorServices& services, QWidget* owner,
                          ParameterEditorOptions options = {});
     ~ParameterEditorStart() override;
