@@ -26,6 +26,12 @@ bool ParamWorker::post(std::function<void()> job)
 
 void ParamWorker::stop()
 {
+    requestStop();
+    m_thread.join();
+}
+
+void ParamWorker::requestStop()
+{
     {
         std::lock_guard lock(m_mutex);
         m_stop.store(true);
@@ -33,7 +39,6 @@ void ParamWorker::stop()
     }
     m_thread.requestStop();
     m_cv.notify_all();
-    m_thread.join();
 }
 
 bool ParamWorker::busy() const

@@ -30,6 +30,10 @@ public:
     bool post(std::function<void()> job);
     // Set once the editor closes: long jobs give up at the next register.
     const std::atomic<bool>& stopFlag() const { return m_stop; }
+    // Asks the thread to stop (the running job ends at its next register,
+    // queued jobs are dropped) without waiting for it.
+    void requestStop();
+    // requestStop, then waits for the thread to end.
     void stop();
     // True while a job runs or waits.
     bool busy() const;

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -27,6 +28,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <thread>
 
 namespace {
 
@@ -133,6 +136,14 @@ CSettDevDlg::CSettDevDlg(const ParameterEditorServices& services, int firmwareVe
 
 CSettDevDlg::~CSettDevDlg()
 {
+    m_closing = true;
+    m_worker->requestStop();
+    // A job may be waiting for the operator's answer, which is asked on this
+    // thread: keep the events flowing until the job has ended, then join.
+    while (m_worker->busy()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     m_worker->stop();
 }
 
@@ -365,6 +376,8 @@ void CSettDevDlg::OnReadAll()
         QMetaObject::invokeMethod(
             this,
             [this] {
+                if (m_closing)
+                    return;
                 setBusy(false);
                 inform(param_text::kReadDone);
                 emit ioFinished();
@@ -396,6 +409,8 @@ void CSettDevDlg::OnWriteAll()
         QMetaObject::invokeMethod(
             this,
             [this] {
+                if (m_closing)
+                    return;
                 setBusy(false);
                 inform(param_text::kWriteDone);
                 emit ioFinished();
@@ -417,6 +432,8 @@ void CSettDevDlg::OnCompare()
         QMetaObject::invokeMethod(
             this,
             [this, values = sink.values] {
+                if (m_closing)
+                    return;
                 setBusy(false);
                 finishCompare(values);
                 emit ioFinished();

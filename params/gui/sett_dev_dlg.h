@@ -125,6 +125,7 @@ private:
     ParamGridModel* m_gridModel = nullptr;
     bool m_busy = false;
     bool m_shownOnce = false;
+    bool m_closing = false; // being destroyed: no more reports
     QWidget* m_waitBox = nullptr;
 
     QTreeView* m_grid = nullptr;

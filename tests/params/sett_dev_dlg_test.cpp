@@ -57,6 +57,7 @@ private slots:
     void startOpensOneEditorAndBringsItForward();
     void startReportsAnEditorThatCannotRun();
     void firmwareDialogProposesTen();
+    void closingMidReadStopsTheThread();
 };
 
 void SettDevDlgTest::onlineReadsAtOnceAndShowsTheDevice()
@@ -389,6 +390,22 @@ void SettDevDlgTest::firmwareDialogProposesTen()
     dlg.findChild<QPushButton*>(CSettDevDlg::controlName(CFirmwareDlg::kOkButton))->click();
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(dlg.m_nVersion, 3);
+}
+
+void SettDevDlgTest::closingMidReadStopsTheThread()
+{
+    EditorRig rig;
+    rig.fake.holdReads(true);
+    auto* dlg = new CSettDevDlg(rig.services(), 10, true, rig.options());
+    QVERIFY(dlg->startWorker());
+    dlg->show();
+    QTRY_VERIFY(rig.fake.waitForHeldReads(1, 0));
+    // The request on the line ends (as a time-out would) while the window
+    // goes; the rest of the read is given up.
+    QTimer::singleShot(20, [&] { rig.fake.holdReads(false); });
+    delete dlg;
+    QCOMPARE(rig.fake.reads().size(), size_t(1));
+    QCOMPARE(rig.prompter.count(), size_t(0));
 }
 
 QTEST_MAIN(SettDevDlgTest)
