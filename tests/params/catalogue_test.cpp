@@ -122,3 +122,24 @@ TEST(ParamCatalogue, ItemNamesAndTextsInBothLanguages)
 }
 
 } // namespace
+
+namespace {
+
+// Our own texts: every id of the block has both languages, and both carry the
+// same placeholders, so neither language loses a value.
+TEST(ParamTexts, OwnTextsExistInBothLanguagesWithTheSamePlaceholders)
+{
+    const string_table::OwnBlock& block = string_table::kParamsBlock;
+    ASSERT_EQ(block.first, string_table::kParamsFirst);
+    ASSERT_GE(block.count, 28u);
+    for (unsigned id = block.first + 1; id < block.first + block.count; ++id) {
+        const QString ru = QString::fromUtf16(string_table::text(id, 0));
+        const QString en = QString::fromUtf16(string_table::text(id, 1));
+        EXPECT_FALSE(ru.isEmpty()) << id;
+        EXPECT_FALSE(en.isEmpty()) << id;
+        for (const char* p : {"%1", "%2", "%3", "%4"})
+            EXPECT_EQ(ru.contains(QLatin1String(p)), en.contains(QLatin1String(p))) << id << p;
+    }
+}
+
+} // namespace

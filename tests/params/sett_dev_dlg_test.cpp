@@ -7,6 +7,7 @@
 #include "params/gui/parameter_editor_start.h"
 #include "params/param_texts.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,6 +59,7 @@ private slots:
     void startReportsAnEditorThatCannotRun();
     void firmwareDialogProposesTen();
     void closingMidReadStopsTheThread();
+    void screenReadersHearNamesValuesAndMarks();
 };
 
 void SettDevDlgTest::onlineReadsAtOnceAndShowsTheDevice()
@@ -406,6 +408,29 @@ void SettDevDlgTest::closingMidReadStopsTheThread()
     delete dlg;
     QCOMPARE(rig.fake.reads().size(), size_t(1));
     QCOMPARE(rig.prompter.count(), size_t(0));
+}
+
+void SettDevDlgTest::screenReadersHearNamesValuesAndMarks()
+{
+    EditorRig rig;
+    CSettDevDlg dlg(rig.services(), 10, false, rig.options());
+    dlg.show();
+    auto* model = static_cast<ParamGridModel*>(dlg.grid()->model());
+    model->setData(model->indexOfItem(0), QStringLiteral("2"), Qt::EditRole);
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(dlg.grid());
+    QVERIFY(tree);
+    QStringList heard;
+    for (int i = 0; i < tree->childCount(); ++i) {
+        if (QAccessibleInterface* child = tree->child(i))
+            heard << child->text(QAccessible::Name);
+    }
+    QVERIFY2(heard.contains(QStringLiteral("[ 150 address ] odE : Operation mode")),
+             qPrintable(heard.join(u'|')));
+    QVERIFY2(heard.contains(QStringLiteral("2, not written")), qPrintable(heard.join(u'|')));
+    for (int id : {CSettDevDlg::kSaveButton, CSettDevDlg::kWriteButton})
+        QVERIFY(!button(&dlg, id)->accessibleName().contains(u'\n'));
+    QCOMPARE(button(&dlg, CSettDevDlg::kSaveButton)->accessibleName(),
+             QStringLiteral("Save settings to file"));
 }
 
 QTEST_MAIN(SettDevDlgTest)
