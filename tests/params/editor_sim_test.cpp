@@ -147,6 +147,7 @@ void EditorSimTest::editsReachTheDeviceAndNothingElse()
 
     // Restart: the command 88, the wait box meanwhile, then the device is
     // silent for its restart time and answers again.
+    const int failedBefore = monitor.link.failedReads.load();
     rig.prompter.queue(PromptAnswer::Yes);
     dlg.findChild<QPushButton*>(CSettDevDlg::controlName(CSettDevDlg::kRestartButton))->click();
     QVERIFY(dlg.findChild<QWidget*>(QStringLiteral("waitBox")));
@@ -156,9 +157,12 @@ void EditorSimTest::editsReachTheDeviceAndNothingElse()
     const auto read150 = [&] {
         return editorLink.read03(uint32_t(rig.settings.nDeviceAddress), 150, 1, buffer, 10);
     };
-    // The device answers again after its restart. (Whether it fell silent
-    // in between is not asserted: the simulator does not go silent reliably
-    // after a command 88 from the line; its own tests cover the restart.)
+    // The device is silent: the simulator says so, and the poll cycle's
+    // requests go unanswered; then it answers again.
+    std::string status;
+    QVERIFY(sim.command("status", &status));
+    QVERIFY2(status.find("answering=no") != std::string::npos, status.c_str());
+    QVERIFY(QTest::qWaitFor([&] { return monitor.link.failedReads.load() > failedBefore; }, kWait));
     QVERIFY(QTest::qWaitFor([&] { return read150() > 0; }, kWait));
     for (const PromptRequest& r : rig.prompter.asked())
         QVERIFY2(!r.text.contains(u"did not accept"), qPrintable(r.text));
