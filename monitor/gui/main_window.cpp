@@ -589,7 +589,7 @@ void CCPL_HL20Dlg::stopThreads()
 void CCPL_HL20Dlg::OnParameters()
 {
     if (!m_editorStart) {
-        m_paramDialogs = std::make_unique<QtParamFileDialogs>(this);
+        m_paramDialogs = std::make_unique<QtParamFileDialogs>();
         m_editorStart = std::make_unique<ParameterEditorStart>(
             ParameterEditorServices{m_services.settings, m_services.language, m_services.link,
                                     m_services.prompter, m_services.clock, *m_paramDialogs},

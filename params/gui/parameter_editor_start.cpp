@@ -5,6 +5,7 @@
 #include "params/gui/firmware_dlg.h"
 #include "params/param_texts.h"
 
+#include <QApplication>
 #include <QFileDialog>
 
 ParameterEditorStart::ParameterEditorStart(const ParameterEditorServices& services, QWidget* owner,
@@ -69,7 +70,7 @@ void ParameterEditorStart::OnParameters(bool pollRunning, int firmwareVersion)
 QString QtParamFileDialogs::saveFile(const QString& proposedName, const QString& filter,
                                      const QString& defaultSuffix)
 {
-    QFileDialog d(m_owner);
+    QFileDialog d(m_owner ? m_owner : QApplication::activeWindow());
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setNameFilter(qtFileFilter(filter));
     d.setDefaultSuffix(defaultSuffix);
@@ -82,7 +83,7 @@ QString QtParamFileDialogs::saveFile(const QString& proposedName, const QString&
 
 QString QtParamFileDialogs::openFile(const QString& filter, const QString& defaultSuffix)
 {
-    QFileDialog d(m_owner);
+    QFileDialog d(m_owner ? m_owner : QApplication::activeWindow());
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(QFileDialog::ExistingFile);
     d.setNameFilter(qtFileFilter(filter));

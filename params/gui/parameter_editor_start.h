@@ -49,7 +49,9 @@ private:
     bool m_choosing = false;
 };
 
-// The file dialogs of the editor: QFileDialog, asking before overwriting.
+// The file dialogs of the editor: QFileDialog, asking before overwriting,
+// above `owner` or, without one, above the active window (the editor whose
+// button was pressed).
 class QtParamFileDialogs final : public ParamFileDialogs
 {
 public:
