@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFont>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -60,6 +61,7 @@ private slots:
     void firmwareDialogProposesTen();
     void closingMidReadStopsTheThread();
     void screenReadersHearNamesValuesAndMarks();
+    void typingInTheGridGoesThroughTheItemRules();
 };
 
 void SettDevDlgTest::onlineReadsAtOnceAndShowsTheDevice()
@@ -431,6 +433,45 @@ void SettDevDlgTest::screenReadersHearNamesValuesAndMarks()
         QVERIFY(!button(&dlg, id)->accessibleName().contains(u'\n'));
     QCOMPARE(button(&dlg, CSettDevDlg::kSaveButton)->accessibleName(),
              QStringLiteral("Save settings to file"));
+}
+
+void SettDevDlgTest::typingInTheGridGoesThroughTheItemRules()
+{
+    EditorRig rig;
+    CSettDevDlg dlg(rig.services(), 10, false, rig.options());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* model = static_cast<ParamGridModel*>(dlg.grid()->model());
+    struct Typed
+    {
+        int item;
+        const char* text;
+        const char* shown;
+    };
+    // Letters into odE, a number into tAP.
+    for (const Typed& t : {Typed{0, "x", "0"}, Typed{4, "250", "250"}}) {
+        const QModelIndex index = model->indexOfItem(t.item);
+        dlg.grid()->setCurrentIndex(index);
+        dlg.grid()->edit(index);
+        // The editor of this item: the visible one at the item's place.
+        QLineEdit* editor = nullptr;
+        const QRect place = dlg.grid()->visualRect(index);
+        for (QLineEdit* e : dlg.grid()->findChildren<QLineEdit*>()) {
+            if (e->isVisible() && e->geometry().intersects(place))
+                editor = e;
+        }
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromLatin1(t.text));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(model->data(index, Qt::DisplayRole).toString(), QString::fromLatin1(t.shown));
+        QVERIFY(dlg.isVisible()); // Enter ends the editing, not the window
+    }
+    QCOMPARE(texts(rig.prompter),
+             QStringList{QStringLiteral(
+                 "\"x\" is not a number.\r\nThe value must be in the range of from 0 to 2.")});
+    QVERIFY(dlg.model().item(4).IsChanged());
+    QVERIFY(!dlg.model().item(0).IsChanged());
 }
 
 QTEST_MAIN(SettDevDlgTest)
