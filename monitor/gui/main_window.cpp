@@ -9,6 +9,7 @@
 #include "monitor/gui/about_box.h"
 #include "monitor/gui/main_window_controls.h"
 #include "monitor/gui/main_window_layout.h"
+#include "params/gui/parameter_editor_start.h"
 #include "widgets/graph.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_error_ctrl.h"
@@ -465,8 +466,9 @@ void CCPL_HL20Dlg::connectCommands()
     connect(m_exit, &QPushButton::clicked, this, &CCPL_HL20Dlg::OnExit);
     if (m_about)
         connect(m_about, &QToolButton::clicked, this, &CCPL_HL20Dlg::OnAbout);
-    // The settings, parameter and alarm-log windows are not part of the
-    // program yet: their buttons show only their enabling rules.
+    connect(m_parameters, &QPushButton::clicked, this, &CCPL_HL20Dlg::OnParameters);
+    // The settings and alarm-log windows are not part of the program yet:
+    // their buttons show only their enabling rules.
 }
 
 void CCPL_HL20Dlg::applyTopMost()
@@ -595,10 +597,27 @@ void CCPL_HL20Dlg::stopThreads()
     });
 }
 
+void CCPL_HL20Dlg::OnParameters()
+{
+    if (!m_editorStart) {
+        m_paramDialogs = std::make_unique<QtParamFileDialogs>();
+        m_editorStart = std::make_unique<ParameterEditorStart>(
+            ParameterEditorServices{m_services.settings, m_services.language, m_services.link,
+                                    m_services.prompter, m_services.clock, *m_paramDialogs},
+            this);
+    }
+    // The connection state of this moment decides the editor's mode.
+    m_editorStart->OnParameters(linkValues().pollRunning.load() == 1,
+                                linkValues().firmwareVersion.load());
+}
+
 void CCPL_HL20Dlg::done(int result)
 {
     // However the dialog ends (its close routine, or accept() and reject()
-    // called by code), no thread of it outlives it.
+    // called by code), no thread of it outlives it; an open parameter
+    // editor ends with it.
+    if (m_editorStart)
+        m_editorStart->closeEditor();
     stopThreads();
     QDialog::done(result);
 }

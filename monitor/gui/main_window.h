@@ -19,6 +19,8 @@
 #include <optional>
 
 class CGraph;
+class ParameterEditorStart;
+class QtParamFileDialogs;
 class CIconButton;
 class CLanguage;
 class CListErrorCtrl;
@@ -80,6 +82,9 @@ public:
     void OnExit();
     // The about box, modal.
     void OnAbout();
+    // Button 1038: opens the parameter editor, or brings the open one forward.
+    void OnParameters();
+    ParameterEditorStart* editorStart() const { return m_editorStart.get(); }
 
     // The one-second timer: local clock, connection clock, read rate,
     // watchdog. Tests switch the timer to manual and call OnTimer themselves.
@@ -127,6 +132,8 @@ private:
     MainWindowServices m_services;
     DialogUnits m_units;
     std::unique_ptr<PanelSession> m_session;
+    std::unique_ptr<QtParamFileDialogs> m_paramDialogs;
+    std::unique_ptr<ParameterEditorStart> m_editorStart; // after the dialogs it uses
 
     TickTimer m_timer;
     std::optional<DisplayState> m_shown;
