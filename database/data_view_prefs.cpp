@@ -1,7 +1,7 @@
 #include "database/data_view_prefs.h"
 
 #include "app/profile_store.h"
-#include "monitor/live_state.h"
+#include "station/live_state.h"
 
 #include <QtEndian>
 #include <algorithm>

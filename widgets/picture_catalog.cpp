@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <map>
+#include <span>
 
 namespace pictures {
 namespace {
@@ -338,6 +339,18 @@ LampPictures lampPictures(Lamp lamp, int language)
         {{kLampOn, kLampOff}, {kLampOn, kLampOff}},
     };
     return kSets[size_t(lamp)][language == 0 ? 0 : 1];
+}
+
+QString pictureWord(int id)
+{
+    for (std::span<const WordPicture> table :
+         {std::span<const WordPicture>(kLamps), std::span<const WordPicture>(kButtons)}) {
+        for (const WordPicture& p : table) {
+            if (p.id == id)
+                return QString::fromUtf16(p.word);
+        }
+    }
+    return {};
 }
 
 ButtonPictures buttonPictures(Button button, int language)

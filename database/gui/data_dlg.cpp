@@ -13,7 +13,7 @@
 #include "database/gui/graph_mix.h"
 #include "database/record_options.h"
 #include "database/recorder.h"
-#include "widgets/color_chooser.h"
+#include "widgets/state/color_chooser.h"
 #include "widgets/color_rect.h"
 #include "widgets/dialog_units.h"
 #include "widgets/icon_button.h"

@@ -11,7 +11,7 @@
 #include "day_fixture.h"
 #include "memory_profile_store.h"
 #include "support/scripted_prompter.h"
-#include "widgets/color_chooser.h"
+#include "widgets/state/color_chooser.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -13,7 +13,7 @@
 #include "memory_profile_store.h"
 #include "support/fake_clock.h"
 #include "support/sim_monitor_rig.h"
-#include "widgets/color_chooser.h"
+#include "widgets/state/color_chooser.h"
 
 #include <QComboBox>
 #include <QTableWidget>

@@ -15,7 +15,7 @@
 #include "memory_profile_store.h"
 #include "support/fake_clock.h"
 #include "support/scripted_prompter.h"
-#include "widgets/color_chooser.h"
+#include "widgets/state/color_chooser.h"
 #include "widgets/icon_button.h"
 
 #include <QCheckBox>
