@@ -13,10 +13,10 @@
 #include "database/gui/graph_mix.h"
 #include "database/record_options.h"
 #include "database/recorder.h"
-#include "widgets/state/color_chooser.h"
 #include "widgets/color_rect.h"
 #include "widgets/dialog_units.h"
 #include "widgets/icon_button.h"
+#include "widgets/state/color_chooser.h"
 #include "widgets/widget_painting.h"
 
 #include <QApplication>
@@ -41,6 +41,7 @@
 #include <QTextCharFormat>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace database_text;
 
@@ -117,8 +118,8 @@ QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment)
 
 } // namespace
 
-CDataDlg::CDataDlg(const DataDlgServices& services, QWidget* parent)
-    : QDialog(parent), m_services(services),
+CDataDlg::CDataDlg(const DataDlgServices& services, QWidget* owner)
+    : QDialog(nullptr), m_services(services), m_owner(owner),
       m_files(services.databaseDir, services.prompter, services.language)
 {
     data_pictures::registerPictures();
@@ -488,6 +489,13 @@ void CDataDlg::savePrefs()
 
 void CDataDlg::ShowWindow()
 {
+    // A modal owner blocks every window that is not its own: the database
+    // window is made one of its windows without becoming its child.
+    if (m_owner && m_owner->windowHandle()) {
+        winId();
+        if (windowHandle() && windowHandle()->transientParent() != m_owner->windowHandle())
+            windowHandle()->setTransientParent(m_owner->windowHandle());
+    }
     if (isVisible()) {
         if (isMinimized())
             showNormal();

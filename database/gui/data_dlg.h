@@ -14,6 +14,7 @@
 #include "database/series_scale.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <memory>
@@ -96,7 +97,10 @@ public:
     static constexpr int kListDelayMs = 1000;
     static constexpr int kSeriesCount = SeriesScale::kSeriesCount;
 
-    explicit CDataDlg(const DataDlgServices& services, QWidget* parent = nullptr);
+    // `owner` is the main window: the database window is a window of its
+    // own (no child of it, so the two windows' controls never mix), kept
+    // above it and usable while it runs modally.
+    explicit CDataDlg(const DataDlgServices& services, QWidget* owner = nullptr);
     ~CDataDlg() override;
 
     // The main window's database button: brings the window up (restored,
@@ -169,6 +173,7 @@ private:
     void showMessage(unsigned captionId, const QString& text, int icon);
 
     DataDlgServices m_services;
+    QPointer<QWidget> m_owner;
     DayFileList m_files;
     SeriesScale m_scale;
     std::shared_ptr<const std::vector<_tagSTRUCT_DATA>> m_records;

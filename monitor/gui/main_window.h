@@ -18,7 +18,9 @@
 #include <memory>
 #include <optional>
 
+class CDataDlg;
 class CGraph;
+class ColorChooser;
 class CIconButton;
 class CLanguage;
 class CListErrorCtrl;
@@ -100,6 +102,8 @@ public:
     MonitorCore& core() { return m_session->core(); }
     Recorder& recorder() { return m_session->recorder(); }
     RecorderShared& recorderShared() { return m_session->recorderShared(); }
+    // The database window, created hidden with this window.
+    CDataDlg* dataDlg() { return m_dataDlg.get(); }
     LinkValues& linkValues() { return m_session->linkValues(); }
 
     // Pulls the newest display state from the core and shows it.
@@ -126,6 +130,10 @@ private:
 
     MainWindowServices m_services;
     DialogUnits m_units;
+    // Declared before the session so it goes after it: the database window
+    // is destroyed once the recorder thread has ended.
+    std::unique_ptr<ColorChooser> m_colorChooser;
+    std::unique_ptr<CDataDlg> m_dataDlg;
     std::unique_ptr<PanelSession> m_session;
 
     TickTimer m_timer;

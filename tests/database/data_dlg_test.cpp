@@ -15,8 +15,8 @@
 #include "memory_profile_store.h"
 #include "support/fake_clock.h"
 #include "support/scripted_prompter.h"
-#include "widgets/state/color_chooser.h"
 #include "widgets/icon_button.h"
+#include "widgets/state/color_chooser.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -121,6 +121,7 @@ private slots:
     void deleteAllWhileRecordingReportsTodayOnce();
     void remembersSeriesChoicesAcrossOpenings();
     void closeOnlyHides();
+    void staysUsableBesideAModalOwner();
 };
 
 void DataDlgTest::loadsADayAndPlotsTwoSeries()
@@ -446,6 +447,49 @@ void DataDlgTest::closeOnlyHides()
     rig.click(CDataDlg::kClose);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Data base HLC-20"));
+}
+
+namespace {
+// Counts the blocks a modal window puts on the watched one.
+class BlockWatch : public QObject
+{
+public:
+    int blocked = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::WindowBlocked)
+            ++blocked;
+        return false;
+    }
+};
+} // namespace
+
+void DataDlgTest::staysUsableBesideAModalOwner()
+{
+    // The main window runs modally; its database window is still usable.
+    QDialog owner;
+    owner.setWindowModality(Qt::ApplicationModal);
+    owner.show();
+    Rig rig;
+    LoadDefaultSettings(rig.settings);
+    const DataDlgServices services{rig.settings, rig.lang,   rig.prompter,  rig.profile,
+                                   rig.colors,   rig.shared, rig.dir.path()};
+    CDataDlg dlg(services, &owner);
+    BlockWatch watch;
+    dlg.installEventFilter(&watch);
+    dlg.ShowWindow();
+    QCoreApplication::processEvents();
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(watch.blocked, 0);
+    QVERIFY(!owner.findChild<CDataDlg*>());
+
+    // Without its owner it would be blocked: the watch sees it.
+    CDataDlg stray(services);
+    BlockWatch strayWatch;
+    stray.installEventFilter(&strayWatch);
+    stray.ShowWindow();
+    QCoreApplication::processEvents();
+    QCOMPARE(strayWatch.blocked, 1);
 }
 
 QTEST_MAIN(DataDlgTest)
