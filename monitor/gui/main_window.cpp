@@ -592,8 +592,8 @@ void CCPL_HL20Dlg::stopThreads()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         std::this_thread::sleep_for(10ms);
     });
-    // The recorder has ended: nothing calls into the database window now.
-    m_dataDlg.reset();
+    // The database window goes with this one; it is destroyed with it.
+    m_dataDlg->hide();
 }
 
 void CCPL_HL20Dlg::done(int result)

@@ -130,11 +130,11 @@ private:
 
     MainWindowServices m_services;
     DialogUnits m_units;
-    // Declared before the session so it goes after it: the database window
-    // is destroyed once the recorder thread has ended.
+    std::unique_ptr<PanelSession> m_session;
+    // The database window renders the session's recorder state: it goes
+    // before the session. Closing this window has ended the recorder by then.
     std::unique_ptr<ColorChooser> m_colorChooser;
     std::unique_ptr<CDataDlg> m_dataDlg;
-    std::unique_ptr<PanelSession> m_session;
 
     TickTimer m_timer;
     std::optional<DisplayState> m_shown;
