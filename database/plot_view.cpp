@@ -114,20 +114,17 @@ void PlotView::ZoomOut()
     const double span = m_viewEnd - m_viewStart;
     const double grow = span * plot::kZoomFactor - span;
     if (double(plot::kDayEnd - plot::kDayStart) > span) {
-        double end = m_viewEnd + (100 - p) * grow / 100;
-        double start = m_viewStart - p * grow / 100;
-        // A window against one end of the day grows on its other side, so
-        // zooming out with the anchor at that end still widens it.
-        if (end > plot::kDayEnd) {
-            start -= end - plot::kDayEnd;
-            end = plot::kDayEnd;
+        m_viewEnd = std::min(m_viewEnd + (100 - p) * grow / 100, double(plot::kDayEnd));
+        m_viewStart = std::max(m_viewStart - p * grow / 100, double(plot::kDayStart));
+        // Anchored at the very edge that already touches the end of the day
+        // (or its start), the window would never widen again: it grows on
+        // its free side instead.
+        if (m_viewEnd - m_viewStart <= span) {
+            if (m_viewEnd >= plot::kDayEnd)
+                m_viewStart = std::max(m_viewStart - grow, double(plot::kDayStart));
+            else
+                m_viewEnd = std::min(m_viewEnd + grow, double(plot::kDayEnd));
         }
-        if (start < plot::kDayStart) {
-            end = std::min(end + (plot::kDayStart - start), double(plot::kDayEnd));
-            start = plot::kDayStart;
-        }
-        m_viewStart = start;
-        m_viewEnd = end;
     }
     updateSecondsPerDivision();
 }

@@ -89,6 +89,13 @@ protected:
     }
 };
 
+// A swatch reads as its colour.
+void setSwatchColor(CColorRect* swatch, uint32_t colorref)
+{
+    swatch->SetColor(colorref);
+    swatch->setAccessibleDescription(color(colorref).name());
+}
+
 QTableWidget* reportList(QWidget* parent, const QStringList& headers, const QList<int>& widths,
                          const QList<Qt::Alignment>& alignments)
 {
@@ -444,7 +451,7 @@ void CDataDlg::applyOptions()
 {
     const DatabaseOptions options = m_services.recorder.options();
     for (int k = 0; k < kSeriesCount; ++k) {
-        m_swatches[size_t(k)]->SetColor(options.seriesColors[size_t(k)]);
+        setSwatchColor(m_swatches[size_t(k)], options.seriesColors[size_t(k)]);
         m_plot->view().seriesColor[size_t(k)] = options.seriesColors[size_t(k)];
     }
     m_interval =
@@ -464,7 +471,7 @@ void CDataDlg::applyPrefs()
         m_seriesLists[size_t(k)]->setCurrentIndex(prefs->selection[size_t(k)] + 1);
         m_visible[size_t(k)]->setChecked(prefs->visible[size_t(k)]);
         m_plot->view().seriesVisible[size_t(k)] = prefs->visible[size_t(k)];
-        m_swatches[size_t(k)]->SetColor(prefs->colors[size_t(k)]);
+        setSwatchColor(m_swatches[size_t(k)], prefs->colors[size_t(k)]);
         m_plot->view().seriesColor[size_t(k)] = prefs->colors[size_t(k)];
     }
     m_lineWidth->setValue(prefs->lineWidth);
@@ -810,6 +817,7 @@ void CDataDlg::OnSwatchClicked(int k)
 {
     CColorRect* swatch = m_swatches[size_t(k)];
     swatch->PickColor(m_services.colors);
+    setSwatchColor(swatch, swatch->color());
     m_plot->view().seriesColor[size_t(k)] = swatch->color();
     m_save->setEnabled(true);
     m_plot->RedrawSeries();

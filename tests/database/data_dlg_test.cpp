@@ -22,6 +22,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -122,6 +124,7 @@ private slots:
     void remembersSeriesChoicesAcrossOpenings();
     void closeOnlyHides();
     void staysUsableBesideAModalOwner();
+    void scrollsWhenSmallerThanItsDesign();
 };
 
 void DataDlgTest::loadsADayAndPlotsTwoSeries()
@@ -490,6 +493,31 @@ void DataDlgTest::staysUsableBesideAModalOwner()
     stray.ShowWindow();
     QCoreApplication::processEvents();
     QCOMPARE(strayWatch.blocked, 1);
+}
+
+void DataDlgTest::scrollsWhenSmallerThanItsDesign()
+{
+    Rig rig;
+    CDataDlg& dlg = rig.build();
+    dlg.ShowWindow();
+    auto* area = dlg.findChild<QScrollArea*>();
+    QVERIFY(area);
+    const QSize design = dlg.content()->size();
+    // Smaller: the bars cover exactly what does not fit; scrolled to the
+    // end, the content's far corner is at the viewport's far corner.
+    dlg.resize(design.width() / 2, design.height() / 2);
+    QTRY_VERIFY(area->horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(area->horizontalScrollBar()->maximum(), design.width() - area->viewport()->width());
+    QCOMPARE(area->verticalScrollBar()->maximum(), design.height() - area->viewport()->height());
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QCOMPARE(dlg.content()->geometry().bottomRight(),
+             QPoint(area->viewport()->width() - 1, area->viewport()->height() - 1));
+    // Large again: no bars, the content back at the origin.
+    dlg.resize(design + QSize(40, 40));
+    QTRY_COMPARE(area->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(dlg.content()->pos(), QPoint(0, 0));
 }
 
 QTEST_MAIN(DataDlgTest)

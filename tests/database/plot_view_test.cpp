@@ -70,19 +70,42 @@ TEST(PlotView, ZoomingOutNeverLeavesTheDay)
     for (const int anchor : {-50, 0, 17, 300, 599, 900}) {
         PlotView v(kClient);
         v.setView(at(23, 50, 0), at(23, 55, 0));
+        double span = v.viewEnd() - v.viewStart();
         for (int i = 0; i < 60; ++i) {
             v.cursorPoint = QPoint(v.plotLeft() + anchor, 50);
             v.ZoomOut();
             ASSERT_GE(v.viewStart(), 0.0);
             ASSERT_LE(v.viewEnd(), 86400.0);
-            ASSERT_LE(v.viewStart(), v.viewEnd());
+            // Every step widens a window narrower than the day.
+            const double grown = v.viewEnd() - v.viewStart();
+            ASSERT_TRUE(grown > span || grown == 86400.0) << anchor << " step " << i;
+            span = grown;
         }
-        EXPECT_EQ(v.viewStart(), 0.0) << anchor;
-        EXPECT_EQ(v.viewEnd(), 86400.0) << anchor;
-        // A window covering the day is left as it is.
-        v.ZoomOut();
-        EXPECT_EQ(v.viewEnd() - v.viewStart(), 86400.0);
     }
+    // The Part's arithmetic in mid-day: the anchor's share of the growth
+    // goes to each side; against the end of the day the end is cut.
+    PlotView v(kClient);
+    v.setView(43200, 43800);
+    v.cursorPoint = QPoint(v.plotLeft() + 150, 50); // 25 %
+    v.ZoomOut();
+    EXPECT_DOUBLE_EQ(v.viewStart(), 43200 - 0.25 * 180);
+    EXPECT_DOUBLE_EQ(v.viewEnd(), 43800 + 0.75 * 180);
+    v.setView(85900, 86350);
+    v.cursorPoint = QPoint(v.plotLeft() + 300, 50); // 50 %
+    v.ZoomOut();
+    EXPECT_DOUBLE_EQ(v.viewStart(), 85900 - 0.5 * 135);
+    EXPECT_DOUBLE_EQ(v.viewEnd(), 86400);
+    // Anchored at the left edge of a window touching the day's end: the
+    // window still grows, to the left.
+    v.setView(85800, 86400);
+    v.cursorPoint = QPoint(0, 50);
+    v.ZoomOut();
+    EXPECT_DOUBLE_EQ(v.viewStart(), 85800 - 180);
+    EXPECT_DOUBLE_EQ(v.viewEnd(), 86400);
+    // A window covering the day is left as it is.
+    v.ShowWholeDay();
+    v.ZoomOut();
+    EXPECT_EQ(v.viewEnd() - v.viewStart(), 86400.0);
 }
 
 struct BoxCase
