@@ -373,13 +373,46 @@ PlotView::Action PlotView::wheel(QPoint p, bool away, bool ctrlOnly, bool noKeys
     return Action::None;
 }
 
+std::vector<int> recordXs(const PlotView& view, const std::vector<_tagSTRUCT_DATA>& records)
+{
+    std::vector<int> xs;
+    xs.reserve(records.size());
+    for (const _tagSTRUCT_DATA& r : records)
+        xs.push_back(view.timeToX(uint32_t(r.hour) * 3600u + uint32_t(r.minute) * 60u + r.second));
+    return xs;
+}
+
 SeriesLines buildSeriesLines(const PlotView& view, int k, int measure,
                              const std::vector<_tagSTRUCT_DATA>& records)
 {
-    SeriesLines out;
     if (measure < 0 || measure >= kMeasureCount || records.empty())
+        return {};
+    return buildSeriesLines(view, k, measure, records, recordXs(view, records));
+}
+
+SeriesLines buildSeriesLines(const PlotView& view, int k, int measure,
+                             const std::vector<_tagSTRUCT_DATA>& records,
+                             const std::vector<int>& xs)
+{
+    SeriesLines out;
+    if (measure < 0 || measure >= kMeasureCount || records.empty() || xs.size() != records.size())
         return out;
     const bool drawable = view.hasSpan(k);
+    // valueToY with its constant term taken once: the same integer result.
+    const int64_t h = int64_t(plot::kValueDivisions) * view.pixelsPerValueDivision();
+    const int64_t m = std::abs(int64_t(view.seriesMin[size_t(k)]));
+    const int64_t d = int64_t(view.seriesMax[size_t(k)]) + m;
+    const int64_t base = d != 0 ? int64_t(view.plotBottom()) - (h * m) / d : 0;
+    auto valueToY = [&](int32_t v) {
+        if (d == 0)
+            return view.plotBottom();
+        const int64_t hv = h * v;
+        // Most products fit 32 bits, whose division is the cheaper one.
+        const int64_t q = (hv >= INT32_MIN && hv <= INT32_MAX && d <= INT32_MAX)
+                              ? int64_t(int32_t(hv) / int32_t(d))
+                              : hv / d;
+        return int(std::clamp<int64_t>(base - q, -1000000, 1000000));
+    };
     const int left = view.plotLeft(), right = view.plotRight(), bottom = view.plotBottom();
 
     QPoint last(0, 0);
@@ -400,16 +433,15 @@ SeriesLines buildSeriesLines(const PlotView& view, int k, int measure,
 
     for (size_t i = 0; i < records.size(); ++i) {
         const _tagSTRUCT_DATA& r = records[i];
-        const uint32_t t = uint32_t(r.hour) * 3600u + uint32_t(r.minute) * 60u + r.second;
+        const int x = xs[i];
         if (i == 0 || r.link == 0) {
             flush();
-            last = QPoint(view.timeToX(t), bottom);
+            last = QPoint(x, bottom);
             continue;
         }
         if (!drawable)
             continue;
-        const int x = view.timeToX(t);
-        const int y = view.valueToY(k, r.values[size_t(measure)]);
+        const int y = valueToY(r.values[size_t(measure)]);
         if (!(left < x && x < right)) {
             flush();
             last = QPoint(x, y);

@@ -175,3 +175,10 @@ struct SeriesLines
 // `measure` is the measurement position of series k (negative: none).
 SeriesLines buildSeriesLines(const PlotView& view, int k, int measure,
                              const std::vector<_tagSTRUCT_DATA>& records);
+// The same with the x of every record computed once for all five series
+// (recordXs of the same view and records).
+SeriesLines buildSeriesLines(const PlotView& view, int k, int measure,
+                             const std::vector<_tagSTRUCT_DATA>& records,
+                             const std::vector<int>& xs);
+// Time to x of every record, in file order.
+std::vector<int> recordXs(const PlotView& view, const std::vector<_tagSTRUCT_DATA>& records);

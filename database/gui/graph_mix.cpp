@@ -75,6 +75,9 @@ void CGraphMix::RedrawSeries()
     m_linesDrawn = 0;
     m_naiveSegments = 0;
     const QSize client = m_view.clientSize();
+    std::vector<int> xs;
+    if (m_records && !m_records->empty())
+        xs = recordXs(m_view, *m_records);
     for (int k = 0; k < plot::kSeriesCount; ++k) {
         QImage& layer = m_layers[size_t(k)];
         if (layer.size() != client)
@@ -82,7 +85,8 @@ void CGraphMix::RedrawSeries()
         layer.fill(Qt::transparent);
         if (!m_records || m_records->empty() || m_selections[size_t(k)] < 0)
             continue;
-        const SeriesLines lines = buildSeriesLines(m_view, k, m_selections[size_t(k)], *m_records);
+        const SeriesLines lines =
+            buildSeriesLines(m_view, k, m_selections[size_t(k)], *m_records, xs);
         m_linesDrawn += lines.lines.size();
         m_naiveSegments += lines.naiveSegments;
         if (lines.lines.empty())
