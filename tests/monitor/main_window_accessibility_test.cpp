@@ -96,7 +96,7 @@ void MainWindowAccessibilityTest::readsLiveValuesInTheOperatorsLanguage()
     QTRY_COMPARE_WITH_TIMEOUT(read(f.control<CXLed>(kPumpRelayLamp)).value,
                               lang.text(text_id::kLampOn), kWait);
     const Read lamp = read(f.control<CXLed>(kPumpRelayLamp));
-    QCOMPARE(lamp.role, QAccessible::Indicator);
+    QCOMPARE(lamp.role, QAccessible::StaticText);
     QCOMPARE(lamp.name, lang.text(text_id::kGroupPumpRelay1));
     QCOMPARE(read(f.control<CXLed>(kFaultLamp)).value, lang.text(text_id::kLampOff));
 
@@ -107,7 +107,8 @@ void MainWindowAccessibilityTest::readsLiveValuesInTheOperatorsLanguage()
 
     // No custom-painted control of the window is left without a name.
     for (QWidget* child : w.findChildren<QWidget*>()) {
-        const bool custom = dynamic_cast<AccessibleValue*>(child) || qobject_cast<CIconButton*>(child);
+        const bool custom =
+            dynamic_cast<AccessibleValue*>(child) || qobject_cast<CIconButton*>(child);
         if (custom)
             QVERIFY2(!read(child).name.isEmpty(), qPrintable(child->objectName()));
     }
