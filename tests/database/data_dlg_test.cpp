@@ -18,6 +18,8 @@
 #include "widgets/icon_button.h"
 #include "widgets/state/color_chooser.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -125,6 +127,7 @@ private slots:
     void closeOnlyHides();
     void staysUsableBesideAModalOwner();
     void scrollsWhenSmallerThanItsDesign();
+    void calendarMarksDaysWithFilesAndLoadsOne();
 };
 
 void DataDlgTest::loadsADayAndPlotsTwoSeries()
@@ -518,6 +521,39 @@ void DataDlgTest::scrollsWhenSmallerThanItsDesign()
     QTRY_COMPARE(area->horizontalScrollBar()->maximum(), 0);
     QCOMPARE(area->verticalScrollBar()->maximum(), 0);
     QCOMPARE(dlg.content()->pos(), QPoint(0, 0));
+}
+
+void DataDlgTest::calendarMarksDaysWithFilesAndLoadsOne()
+{
+    Rig rig;
+    QVERIFY(writeDayFile(rig.path("a.db"), {3, 12, 2026}, {dayRecord(5, 0, 0)}));
+    QVERIFY(writeDayFile(rig.path("b.db"), {9, 12, 2026}, {dayRecord(6, 0, 0)}));
+    CDataDlg& dlg = rig.build();
+    dlg.ShowWindow();
+    auto pick = [&](QDate date) {
+        bool marked = false, markedOther = false;
+        QTimer::singleShot(0, [&] {
+            auto* calendar = QApplication::activeModalWidget()->findChild<QCalendarWidget*>();
+            QVERIFY(calendar);
+            marked = calendar->dateTextFormat(QDate(2026, 12, 3)).fontWeight() == QFont::Bold;
+            markedOther = calendar->dateTextFormat(QDate(2026, 12, 4)).fontWeight() == QFont::Bold;
+            calendar->setSelectedDate(date);
+            emit calendar->activated(date);
+        });
+        rig.click(CDataDlg::kCalendar);
+        QVERIFY(marked);
+        QVERIFY(!markedOther);
+    };
+    pick(QDate(2026, 12, 3));
+    QTRY_VERIFY(!dlg.isLoading());
+    QCOMPARE(rig.view().caption, QStringLiteral("File: a.db"));
+    QCOMPARE(rig.files()->currentRow(), 1);
+
+    pick(QDate(2026, 12, 4));
+    QCOMPARE(rig.prompter.count(), size_t(1));
+    QCOMPARE(rig.prompter.asked()[0].text,
+             QStringLiteral("There is no data base file for 04.12.2026."));
+    QCOMPARE(rig.view().caption, QStringLiteral("File: a.db"));
 }
 
 QTEST_MAIN(DataDlgTest)
