@@ -82,7 +82,7 @@ TEST(PlotView, ZoomingOutNeverLeavesTheDay)
             span = grown;
         }
     }
-    // The Part's arithmetic in mid-day: the anchor's share of the growth
+    // In mid-day the anchor's share of the growth
     // goes to each side; against the end of the day the end is cut.
     PlotView v(kClient);
     v.setView(43200, 43800);
