@@ -684,16 +684,14 @@ void CDataDlg::onLoaded(uint64_t ticket, std::shared_ptr<const LoadedDay> day)
     case LoadedDay::Status::Ok:
         break;
     case LoadedDay::Status::Invalid:
-        m_plot->view().caption = fillIn(m_services.language.text(kPlotCaption), {name});
-        showMessage(kCaptionError, fillIn(m_services.language.text(kCorrupt), {name}),
-                    int(PromptIcon::Warning));
-        [[fallthrough]];
     case LoadedDay::Status::OpenFailed:
     case LoadedDay::Status::ReadFailed:
-        // The plot keeps its previous drawing.
-        if (m_records)
-            m_plot->view().caption.clear();
+        // The plot keeps its previous drawing, and its caption.
+        m_plot->view().caption = m_shownCaption;
         m_plot->update();
+        if (day->status == LoadedDay::Status::Invalid)
+            showMessage(kCaptionError, fillIn(m_services.language.text(kCorrupt), {name}),
+                        int(PromptIcon::Warning));
         return;
     }
     m_records = std::shared_ptr<const std::vector<_tagSTRUCT_DATA>>(day, &day->records);
@@ -701,6 +699,7 @@ void CDataDlg::onLoaded(uint64_t ticket, std::shared_ptr<const LoadedDay> day)
     FillEventHistory();
     RecomputeSeriesScale();
     m_plot->view().caption = fillIn(m_services.language.text(kPlotCaption), {name});
+    m_shownCaption = m_plot->view().caption;
     redrawPlot();
 }
 

@@ -179,6 +179,8 @@ private:
     std::shared_ptr<const std::vector<_tagSTRUCT_DATA>> m_records;
     std::unique_ptr<DayLoader> m_loader;
     uint64_t m_loadingTicket = 0;
+    // The caption of the day on the plot, kept while another one loads.
+    QString m_shownCaption;
     uint32_t m_interval = 1;
 
     QScrollArea* m_scroll = nullptr;

@@ -160,6 +160,16 @@ void DataDlgTest::loadsADayAndPlotsTwoSeries()
     QVERIFY(dlg.plot()->naiveSegments() > 170000);
     QVERIFY(dlg.plot()->linesDrawn() < 5000);
 
+    // A file that turned bad since it was listed: the operator is told, the
+    // plot keeps the day it shows.
+    QFile::resize(rig.path("11122026.db"), 20);
+    QVERIFY(rig.load(1));
+    QCOMPARE(rig.prompter.count(), size_t(1));
+    QCOMPARE(rig.prompter.asked()[0].text, QStringLiteral("File \"11122026.db\" is corrupt."));
+    QCOMPARE(rig.view().caption, QStringLiteral("File: 12122026.db"));
+    QVERIFY(dlg.plot()->linesDrawn() > 0);
+    QVERIFY(writeDayFile(rig.path("11122026.db"), {11, 12, 2026}));
+
     // The header-only day: no records, no events, no scale.
     QVERIFY(rig.load(1));
     QCOMPARE(rig.events()->rowCount(), 0);
