@@ -3,7 +3,8 @@
 # (a simulated HLC-20 station) and the control panel, which connects to it by
 # itself. Closing the panel stops the simulator.
 #
-#   HLC20_DEMO_LANGUAGE=en|ru   language of a new demo profile (default: from LANG)
+#   HLC20_DEMO_LANGUAGE=en|ru   language of the demo (default: a new profile follows LANG,
+#                               an existing one keeps its own)
 #   any argument                goes to the panel (e.g. -copy)
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
@@ -28,10 +29,15 @@ fi
 
 demo="$HLC_BUILD/demo"
 mkdir -p "$demo"
-case "${HLC20_DEMO_LANGUAGE:-${LANG:-}}" in
-    ru*) language=ru ;;
-    *) language=en ;;
-esac
+# HLC20_DEMO_LANGUAGE applies every time; without it a new profile follows
+# LANG and an existing one keeps the language it has.
+language=()
+if [ -n "${HLC20_DEMO_LANGUAGE:-}" ] || [ ! -e "$demo/CPL_HLC20.INI" ]; then
+    case "${HLC20_DEMO_LANGUAGE:-${LANG:-}}" in
+        ru*) language=(ru) ;;
+        *) language=(en) ;;
+    esac
+fi
 
 # The simulator on a free loopback port; it says which one, then "ready".
 sim_out="$demo/hlc20-sim.out"
@@ -62,5 +68,5 @@ echo "== hlc20-sim: demonstration station on 127.0.0.1:$port"
 
 # The panel keeps its profile and day files in the demo folder, pointed at
 # the simulator with the automatic connect.
-"$HLC_BUILD/bin/hlc20-demo-profile" "$demo/CPL_HLC20.INI" "$port" "$language"
+"$HLC_BUILD/bin/hlc20-demo-profile" "$demo/CPL_HLC20.INI" "$port" "${language[@]}"
 HLC20_HOME="$demo" "$HLC_BUILD/bin/CPL_HLC20" "$@"

@@ -15,9 +15,18 @@ CommandLine parseCommandLine(const QStringList& arguments)
 QString usageText()
 {
     return QStringLiteral("Use:\r\n"
-                          "     CPL_HL20.exe [-command]\r\n\r\n"
+                          "     CPL_HLC20 [-command]\r\n\r\n"
                           "Commands:\r\n"
                           "     -copy : allows you to run multiple copies of the program;\r\n");
+}
+
+bool displayAvailable(const QString& qpaPlatform, const QString& x11Display,
+                      const QString& waylandDisplay)
+{
+    if (!qpaPlatform.isEmpty())
+        return !qpaPlatform.startsWith(QLatin1String("offscreen")) &&
+               !qpaPlatform.startsWith(QLatin1String("minimal"));
+    return !x11Display.isEmpty() || !waylandDisplay.isEmpty();
 }
 
 QStringList argumentsOf(int argc, char** argv)

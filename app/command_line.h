@@ -19,6 +19,12 @@ CommandLine parseCommandLine(const QStringList& arguments);
 
 QString usageText();
 
+// Whether a window can be shown: the Qt platform the user chose, else an X11
+// or Wayland display. Decided before Qt starts, because Qt without a display
+// aborts the program before it could say anything.
+bool displayAvailable(const QString& qpaPlatform, const QString& x11Display,
+                      const QString& waylandDisplay);
+
 // The arguments as the process received them. Taken before QApplication
 // removes the options it knows (-style, -platform ...), so those get the
 // usage text like any other unknown argument.

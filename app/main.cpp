@@ -13,9 +13,22 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     const QStringList arguments = argumentsOf(argc, argv);
+    // A wrong argument is answered on the terminal first: that works with
+    // or without a display. The usage box follows only where it can be seen.
+    if (!parseCommandLine(arguments).proceed) {
+        std::fputs(qPrintable(usageText().replace(QStringLiteral("\r\n"), QStringLiteral("\n"))),
+                   stdout);
+        std::fflush(stdout);
+        if (!displayAvailable(qEnvironmentVariable("QT_QPA_PLATFORM"),
+                              qEnvironmentVariable("DISPLAY"),
+                              qEnvironmentVariable("WAYLAND_DISPLAY")))
+            return CCPL_HL20App::ExitUsage;
+    }
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CPL_HLC20"));
     // The windows run modally one after the other; closing the splash must
@@ -36,9 +49,12 @@ int main(int argc, char** argv)
     SingleInstanceGuard guard(SingleInstanceGuard::defaultDirectory());
     Hl20DllLink link;
     WidgetStartupWindows windows(CInitialDlg::kShowTime, link, SystemClock::instance());
-    DesktopFileOpener opener;
+    const CCPL_HL20App* started = nullptr;
+    DesktopFileOpener opener(prompter,
+                             [&started] { return started ? &started->m_Language : nullptr; });
 
     CCPL_HL20App app(paths, guard, prompter, windows, opener);
+    started = &app;
     app.InitInstance(arguments);
     return app.exitCode();
 }

@@ -1,5 +1,7 @@
 #include "app/system_facts.h"
 
+#include "app/text_ids.h"
+
 #include <QFile>
 #include <QSysInfo>
 #include <QThread>
@@ -35,29 +37,27 @@ QString procField(const QByteArray& text, const QByteArray& field)
 QList<SystemFact> systemFacts(const SystemFactFiles& files)
 {
     QList<SystemFact> facts;
-    auto add = [&](const QString& source, const QString& value) {
+    auto add = [&](unsigned label, const QString& value) {
         if (!value.isEmpty())
-            facts.append({source, value});
+            facts.append({label, value});
     };
-    add(QStringLiteral("QSysInfo::prettyProductName"), QSysInfo::prettyProductName());
-    add(QStringLiteral("QSysInfo::kernelType"), QSysInfo::kernelType());
-    add(QStringLiteral("QSysInfo::kernelVersion"), QSysInfo::kernelVersion());
-    add(QStringLiteral("QSysInfo::currentCpuArchitecture"), QSysInfo::currentCpuArchitecture());
-    add(QStringLiteral("QSysInfo::machineHostName"), QSysInfo::machineHostName());
-    add(QStringLiteral("QThread::idealThreadCount"), QString::number(QThread::idealThreadCount()));
+    using namespace text_id;
+    add(kFactSystem, QSysInfo::prettyProductName());
+    add(kFactKernel, QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion());
+    add(kFactArchitecture, QSysInfo::currentCpuArchitecture());
+    add(kFactComputerName, QSysInfo::machineHostName());
+    add(kFactCores, QString::number(QThread::idealThreadCount()));
 
     const QByteArray cpu = readSmallFile(files.cpuInfo);
-    const QString cpuSource = files.cpuInfo + QStringLiteral(": ");
-    add(cpuSource + QStringLiteral("model name"), procField(cpu, "model name"));
+    add(kFactProcessor, procField(cpu, "model name"));
     // Some ARM kernels name the board instead of the processor.
-    add(cpuSource + QStringLiteral("Hardware"), procField(cpu, "Hardware"));
+    add(kFactBoard, procField(cpu, "Hardware"));
 
     const QByteArray mem = readSmallFile(files.memInfo);
-    const QString memSource = files.memInfo + QStringLiteral(": ");
-    add(memSource + QStringLiteral("MemTotal"), procField(mem, "MemTotal"));
-    add(memSource + QStringLiteral("MemAvailable"), procField(mem, "MemAvailable"));
+    add(kFactMemory, procField(mem, "MemTotal"));
+    add(kFactMemoryAvailable, procField(mem, "MemAvailable"));
 
-    add(QStringLiteral("qVersion"), QString::fromLatin1(qVersion()));
-    add(QStringLiteral("QSysInfo::buildAbi"), QSysInfo::buildAbi());
+    add(kFactQtVersion, QString::fromLatin1(qVersion()));
+    add(kFactBuild, QSysInfo::buildAbi());
     return facts;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What the platform tells about itself, for the about box's "System Info":
 // operating system, kernel, processor, memory and the Qt in use. Each fact
-// is named by where it comes from (the Qt function or the system file and
-// its field), so the list reads the same to the operator and to support.
+// carries the id of its label in the string table, so the operator reads it
+// in words and in the operator's language.
 
 #include <QByteArray>
 #include <QList>
@@ -10,8 +10,10 @@
 
 struct SystemFact
 {
-    QString source; // "QSysInfo::prettyProductName", "/proc/meminfo: MemTotal" ...
+    unsigned label; // text_id::kFact...
     QString value;
+    // Fills %1 of the label ("Screen %1": the screen's name); empty for most.
+    QString labelArgument = {};
     bool operator==(const SystemFact&) const = default;
 };
 

@@ -96,4 +96,20 @@ constexpr unsigned kBeaconPicture = 1009;
 // "<caption>, <group>": the name of a value whose caption repeats in
 // several groups ("Phase L1, VOLTAGES").
 constexpr unsigned kCaptionInGroup = 1010;
+// A web link nothing on this desktop opens; %1 is the address.
+constexpr unsigned kNoBrowser = 1011;
+// The labels of "System Info".
+constexpr unsigned kFactSystem = 1012;
+constexpr unsigned kFactKernel = 1013;
+constexpr unsigned kFactArchitecture = 1014;
+constexpr unsigned kFactComputerName = 1015;
+constexpr unsigned kFactCores = 1016;
+constexpr unsigned kFactProcessor = 1017;
+constexpr unsigned kFactBoard = 1018;
+constexpr unsigned kFactMemory = 1019;
+constexpr unsigned kFactMemoryAvailable = 1020;
+constexpr unsigned kFactQtVersion = 1021;
+constexpr unsigned kFactBuild = 1022;
+constexpr unsigned kFactDisplayPlatform = 1023;
+constexpr unsigned kFactScreen = 1024; // %1: the screen's name
 } // namespace text_id

@@ -12,15 +12,17 @@ constexpr uint32_t kLoopback = 0x7F000001; // 127.0.0.1, first octet highest
 } // namespace
 
 _tagSTRUCT_SETTINGS settingsFor(const std::optional<_tagSTRUCT_SETTINGS>& existing, int tcpPort,
-                                int language)
+                                std::optional<int> language)
 {
     _tagSTRUCT_SETTINGS s{};
     if (existing) {
         s = *existing;
     } else {
         LoadDefaultSettings(s);
-        s.nLanguage = language == 1 ? 1 : 0;
+        s.nLanguage = 0;
     }
+    if (language)
+        s.nLanguage = *language == 1 ? 1 : 0;
     settings_record::setPortName(s, QString::fromUtf16(settings_record::kModbusTcpPort));
     s.dwIpAddress = kLoopback;
     s.nTcpPort = tcpPort;
@@ -28,7 +30,8 @@ _tagSTRUCT_SETTINGS settingsFor(const std::optional<_tagSTRUCT_SETTINGS>& existi
     return s;
 }
 
-bool write(const QString& path, int tcpPort, int language, QString* error)
+bool write(const QString& path, int tcpPort, std::optional<int> language, QString* error,
+           _tagSTRUCT_SETTINGS* written)
 {
     ProfileFile profile(path);
     const QString section = QString::fromUtf16(CCPL_HL20App::kProfileSection);
@@ -46,6 +49,8 @@ bool write(const QString& path, int tcpPort, int language, QString* error)
             *error = QStringLiteral("cannot write %1").arg(path);
         return false;
     }
+    if (written)
+        *written = s;
     return true;
 }
 

@@ -1,10 +1,12 @@
 // hlc20-demo-profile <profile file> <tcp port> [ru|en]
 // Points the panel's profile at hlc20-sim on 127.0.0.1:<tcp port> with the
-// automatic connect, for run.sh. The language applies to a new profile only.
+// automatic connect, for run.sh. A language given replaces the profile's;
+// without one, a new profile is Russian and a stored one keeps its own.
 
 #include "demo/demo_profile.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
 
@@ -15,16 +17,23 @@ int main(int argc, char** argv)
     QTextStream err(stderr);
     bool portOk = false;
     const int port = args.size() >= 3 ? args[2].toInt(&portOk) : 0;
-    const QString lang = args.size() >= 4 ? args[3] : QStringLiteral("ru");
+    const QString lang = args.size() >= 4 ? args[3] : QString();
     if (args.size() < 3 || args.size() > 4 || !portOk || port < 1 || port > 65535 ||
-        (lang != QLatin1String("ru") && lang != QLatin1String("en"))) {
-        err << "usage: hlc20-demo-profile <profile file> <tcp port 1..65535> [ru|en]\n";
+        (args.size() == 4 && lang != QLatin1String("ru") && lang != QLatin1String("en"))) {
+        err << "usage: hlc20-demo-profile <profile file> <tcp port 1..65535> [ru|en]\n"
+               "       the language, when given, replaces the one the profile holds\n";
         return 2;
     }
+    std::optional<int> language;
+    if (!lang.isEmpty())
+        language = lang == QLatin1String("en") ? 1 : 0;
     QString error;
-    if (!demo_profile::write(args[1], port, lang == QLatin1String("en") ? 1 : 0, &error)) {
+    _tagSTRUCT_SETTINGS written{};
+    if (!demo_profile::write(args[1], port, language, &error, &written)) {
         err << "hlc20-demo-profile: " << error << "\n";
         return 1;
     }
+    QTextStream(stdout) << "== demo: " << (written.nLanguage == 1 ? "English" : "Russian")
+                        << ", data folder " << QFileInfo(args[1]).absolutePath() << "\n";
     return 0;
 }

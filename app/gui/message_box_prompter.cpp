@@ -92,6 +92,8 @@ PromptAnswer MessageBoxPrompter::askOnGuiThread(const PromptRequest& request)
                         ? request.defaultButton
                         : 0;
     box.setDefaultButton(set.buttons[def]);
+    // An address or a path in a message can be copied from it.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (request.topMost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     return answerOf(QMessageBox::StandardButton(box.exec()), request.buttons);

@@ -27,7 +27,11 @@ SystemInfoWindow::SystemInfoWindow(const CLanguage& language, QList<SystemFact> 
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setWordWrap(false);
     for (int row = 0; row < int(m_facts.size()); ++row) {
-        table->setItem(row, 0, new QTableWidgetItem(m_facts[row].source));
+        const SystemFact& f = m_facts[row];
+        QString label = language.text(f.label);
+        if (!f.labelArgument.isEmpty())
+            label = label.arg(f.labelArgument);
+        table->setItem(row, 0, new QTableWidgetItem(label));
         table->setItem(row, 1, new QTableWidgetItem(m_facts[row].value));
     }
     table->resizeColumnsToContents();
@@ -50,16 +54,16 @@ SystemInfoWindow::SystemInfoWindow(const CLanguage& language, QList<SystemFact> 
 QList<SystemFact> SystemInfoWindow::displayFacts()
 {
     QList<SystemFact> facts;
-    facts.append(
-        {QStringLiteral("QGuiApplication::platformName"), QGuiApplication::platformName()});
+    facts.append({text_id::kFactDisplayPlatform, QGuiApplication::platformName()});
     for (const QScreen* screen : QGuiApplication::screens()) {
         const QSize size = screen->size();
-        facts.append({QStringLiteral("QScreen %1").arg(screen->name()),
+        facts.append({text_id::kFactScreen,
                       QStringLiteral("%1 x %2, %3 dpi, x%4")
                           .arg(size.width())
                           .arg(size.height())
                           .arg(qRound(screen->logicalDotsPerInch()))
-                          .arg(screen->devicePixelRatio())});
+                          .arg(screen->devicePixelRatio()),
+                      screen->name()});
     }
     return facts;
 }

@@ -1,11 +1,14 @@
 #include "monitor/gui/widget_startup_windows.h"
 
 #include "app/gui/message_box_prompter.h"
+#include "app/gui/qt_translations.h"
 #include "app/gui/splash_window.h"
 #include "monitor/gui/main_window.h"
 
 bool WidgetStartupWindows::runSplash(const CCPL_HL20App& app)
 {
+    // The language is fixed now: Qt's own buttons and dialogs follow it.
+    qt_translations::install(app.m_Language.language(), {});
     CInitialDlg splash(app.m_Settings.nLanguage, app.m_Language, m_splashTime);
     return splash.exec() == QDialog::Accepted;
 }

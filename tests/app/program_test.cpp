@@ -46,17 +46,38 @@ template <typename F> bool waitFor(F condition, int ms = 60000)
 
 } // namespace
 
-TEST_F(ProgramTest, UnknownArgumentShowsTheUsageAndEnds)
+TEST_F(ProgramTest, UnknownArgumentPrintsTheUsageWithOrWithoutADisplay)
 {
-    QProcess p;
-    prepare(p);
-    p.setArguments({"x"});
-    p.start();
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 2);
-    EXPECT_TRUE(
-        p.readAllStandardError().contains("Use:\n     CPL_HL20.exe [-command]\n\nCommands:\n"));
-    EXPECT_FALSE(QFileInfo::exists(profilePath()));
+    struct Row
+    {
+        const char* what;
+        const char* argument;
+        bool offscreen; // false: no platform chosen and no display at all
+    };
+    const Row rows[] = {
+        {"offscreen", "x", true},
+        {"a terminal without any display", "--help", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QProcess p;
+        prepare(p);
+        if (!row.offscreen) {
+            QProcessEnvironment env = p.processEnvironment();
+            env.remove("QT_QPA_PLATFORM");
+            env.remove("WAYLAND_DISPLAY");
+            env.insert("DISPLAY", "");
+            p.setProcessEnvironment(env);
+        }
+        p.setArguments({row.argument});
+        p.start();
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "Qt must not abort for want of a display";
+        EXPECT_EQ(p.exitCode(), 2);
+        EXPECT_TRUE(p.readAllStandardOutput().startsWith(
+            "Use:\n     CPL_HLC20 [-command]\n\nCommands:\n"));
+        EXPECT_FALSE(QFileInfo::exists(profilePath()));
+    }
 }
 
 TEST_F(ProgramTest, FirstStartWritesTheProfileAndASecondStartIsRefused)

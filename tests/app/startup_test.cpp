@@ -112,7 +112,7 @@ TEST(Startup, CommandLine)
         EXPECT_EQ(s.app->exitCode(), CCPL_HL20App::ExitUsage) << name;
         ASSERT_EQ(s.prompter.count(), 1u) << name;
         const PromptRequest usage = s.prompter.asked().front();
-        EXPECT_EQ(usage.text, QStringLiteral("Use:\r\n     CPL_HL20.exe [-command]\r\n\r\n"
+        EXPECT_EQ(usage.text, QStringLiteral("Use:\r\n     CPL_HLC20 [-command]\r\n\r\n"
                                              "Commands:\r\n     -copy : allows you to run "
                                              "multiple copies of the program;\r\n"));
         EXPECT_EQ(usage.caption, QString());

@@ -2,6 +2,7 @@
 // that stay away when a file is missing or garbled.
 
 #include "app/system_facts.h"
+#include "app/text_ids.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -49,15 +50,15 @@ QString writeFile(const QTemporaryDir& dir, const char* name, const QByteArray& 
     return path;
 }
 
-QString valueOf(const QList<SystemFact>& facts, const QString& source)
+QString valueOf(const QList<SystemFact>& facts, unsigned label)
 {
     for (const SystemFact& f : facts)
-        if (f.source == source)
+        if (f.label == label)
             return f.value;
     return {};
 }
 
-TEST(SystemFacts, NameTheirSourceAndSkipWhatIsMissing)
+TEST(SystemFacts, CarryTheirLabelAndSkipWhatIsMissing)
 {
     QTemporaryDir dir;
     SystemFactFiles files;
@@ -65,19 +66,19 @@ TEST(SystemFacts, NameTheirSourceAndSkipWhatIsMissing)
     files.memInfo = writeFile(dir, "meminfo", "MemTotal:       2048000 kB\n");
 
     const QList<SystemFact> facts = systemFacts(files);
-    EXPECT_EQ(valueOf(facts, files.cpuInfo + ": model name"), QStringLiteral("Test CPU 9000"));
-    EXPECT_EQ(valueOf(facts, files.memInfo + ": MemTotal"), QStringLiteral("2048000 kB"));
-    EXPECT_EQ(valueOf(facts, QStringLiteral("qVersion")), QString::fromLatin1(qVersion()));
+    EXPECT_EQ(valueOf(facts, text_id::kFactProcessor), QStringLiteral("Test CPU 9000"));
+    EXPECT_EQ(valueOf(facts, text_id::kFactMemory), QStringLiteral("2048000 kB"));
+    EXPECT_EQ(valueOf(facts, text_id::kFactQtVersion), QString::fromLatin1(qVersion()));
     // No MemAvailable line, no Hardware line: no empty rows.
     for (const SystemFact& f : facts)
-        EXPECT_FALSE(f.value.isEmpty()) << f.source.toStdString();
-    EXPECT_EQ(valueOf(facts, files.memInfo + ": MemAvailable"), QString());
+        EXPECT_FALSE(f.value.isEmpty()) << f.label;
+    EXPECT_EQ(valueOf(facts, text_id::kFactMemoryAvailable), QString());
 
     files.cpuInfo = dir.filePath(QStringLiteral("missing"));
     files.memInfo = writeFile(dir, "garbage", QByteArray(5000, '\0') + "\n:::\n\xff");
     const QList<SystemFact> without = systemFacts(files);
-    EXPECT_EQ(valueOf(without, files.cpuInfo + ": model name"), QString());
-    EXPECT_FALSE(valueOf(without, QStringLiteral("QSysInfo::kernelType")).isEmpty());
+    EXPECT_EQ(valueOf(without, text_id::kFactProcessor), QString());
+    EXPECT_FALSE(valueOf(without, text_id::kFactKernel).isEmpty());
 }
 
 } // namespace

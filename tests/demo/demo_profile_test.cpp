@@ -68,12 +68,15 @@ TEST(DemoProfile, ExistingProfileKeepsTheOperatorsChoices)
         ASSERT_TRUE(profile.writeString(QStringLiteral("other"), QStringLiteral("key"),
                                         QStringLiteral("kept")));
     }
-    // The language argument does not overrule a stored record.
+    // Without a language the stored one stays; a language asked for on a
+    // later run replaces it, and nothing else changes.
+    ASSERT_EQ(runTool({path, QStringLiteral("40000")}), 0);
+    EXPECT_EQ(stored(path).nLanguage, 0);
     ASSERT_EQ(runTool({path, QStringLiteral("40000"), QStringLiteral("en")}), 0);
 
     const _tagSTRUCT_SETTINGS s = stored(path);
     EXPECT_EQ(s.crBackground, 0x00112233u);
-    EXPECT_EQ(s.nLanguage, 0);
+    EXPECT_EQ(s.nLanguage, 1);
     EXPECT_EQ(s.nUpdateRate, 4);
     EXPECT_EQ(s.nTcpPort, 40000);
     EXPECT_EQ(s.bAutoConnect, 1);

@@ -3,6 +3,7 @@
 
 #include "app/language.h"
 #include "app/settings_record.h"
+#include "app/text_ids.h"
 #include "main_window_fixture.h"
 #include "monitor/gui/about_box.h"
 #include "monitor/gui/system_info_window.h"
@@ -174,11 +175,14 @@ void AboutBoxTest::systemInfoListsThePlatformFacts()
     QTest::mouseClick(b.control<QPushButton>(1170), Qt::LeftButton);
 
     QCOMPARE(title, b.lang.text(169));
-    QCOMPARE(shown.value(QStringLiteral("qVersion")), QString::fromLatin1(qVersion()));
-    QCOMPARE(shown.value(QStringLiteral("QGuiApplication::platformName")),
+    // Labels in words, in the operator's language.
+    QCOMPARE(shown.value(b.lang.text(text_id::kFactQtVersion)), QString::fromLatin1(qVersion()));
+    QCOMPARE(shown.value(b.lang.text(text_id::kFactDisplayPlatform)),
              QGuiApplication::platformName());
-    QVERIFY(!shown.value(QStringLiteral("QSysInfo::kernelType")).isEmpty());
-    QVERIFY(!shown.value(QStringLiteral("QThread::idealThreadCount")).isEmpty());
+    QVERIFY(!shown.value(b.lang.text(text_id::kFactKernel)).isEmpty());
+    QVERIFY(!shown.value(b.lang.text(text_id::kFactCores)).isEmpty());
+    for (const QString& label : shown.keys())
+        QVERIFY2(!label.contains(QLatin1String("::")), qPrintable(label));
 }
 
 QTEST_MAIN(AboutBoxTest)
