@@ -6,10 +6,12 @@
 #include "app/prompter.h"
 #include "app/settings_record.h"
 #include "app/text_ids.h"
+#include "database/gui/data_dlg.h"
 #include "monitor/gui/about_box.h"
 #include "monitor/gui/main_window_controls.h"
 #include "monitor/gui/main_window_layout.h"
 #include "params/gui/parameter_editor_start.h"
+#include "widgets/dialog_color_chooser.h"
 #include "widgets/graph.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_error_ctrl.h"
@@ -120,6 +122,12 @@ CCPL_HL20Dlg::CCPL_HL20Dlg(const MainWindowServices& services, MainWindowOptions
     // The notifier may run on the poll thread: it only posts the rendering.
     core().display().setNotifier(
         [this] { QMetaObject::invokeMethod(this, &CCPL_HL20Dlg::render, Qt::QueuedConnection); });
+    // The database window exists, hidden, for the whole life of this one.
+    m_colorChooser = std::make_unique<DialogColorChooser>(this);
+    m_dataDlg = std::make_unique<CDataDlg>(
+        DataDlgServices{services.settings, services.language, services.prompter, services.profile,
+                        *m_colorChooser, m_session->recorderShared(), services.databaseDir},
+        this);
     OnInitDialog();
 }
 
@@ -553,10 +561,12 @@ void CCPL_HL20Dlg::OnResetAlarms()
 
 void CCPL_HL20Dlg::OnDatabase()
 {
-    // A recorder that has ended is started again; the database window
-    // itself is not part of the program yet.
-    if (!m_session->recorderRunning() && !m_session->ensureRecorder())
+    // A recorder that has ended is started again.
+    if (!m_session->recorderRunning() && !m_session->ensureRecorder()) {
         m_database->setEnabled(false);
+        return;
+    }
+    m_dataDlg->ShowWindow();
 }
 
 void CCPL_HL20Dlg::OnExit()
@@ -595,6 +605,8 @@ void CCPL_HL20Dlg::stopThreads()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         std::this_thread::sleep_for(10ms);
     });
+    // The database window goes with this one; it is destroyed with it.
+    m_dataDlg->hide();
 }
 
 void CCPL_HL20Dlg::OnParameters()

@@ -18,9 +18,11 @@
 #include <memory>
 #include <optional>
 
+class CDataDlg;
 class CGraph;
 class ParameterEditorStart;
 class QtParamFileDialogs;
+class ColorChooser;
 class CIconButton;
 class CLanguage;
 class CListErrorCtrl;
@@ -105,6 +107,8 @@ public:
     MonitorCore& core() { return m_session->core(); }
     Recorder& recorder() { return m_session->recorder(); }
     RecorderShared& recorderShared() { return m_session->recorderShared(); }
+    // The database window, created hidden with this window.
+    CDataDlg* dataDlg() { return m_dataDlg.get(); }
     LinkValues& linkValues() { return m_session->linkValues(); }
 
     // Pulls the newest display state from the core and shows it.
@@ -134,6 +138,10 @@ private:
     std::unique_ptr<PanelSession> m_session;
     std::unique_ptr<QtParamFileDialogs> m_paramDialogs;
     std::unique_ptr<ParameterEditorStart> m_editorStart; // after the dialogs it uses
+    // The database window renders the session's recorder state: it goes
+    // before the session. Closing this window has ended the recorder by then.
+    std::unique_ptr<ColorChooser> m_colorChooser;
+    std::unique_ptr<CDataDlg> m_dataDlg;
 
     TickTimer m_timer;
     std::optional<DisplayState> m_shown;
