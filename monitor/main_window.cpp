@@ -5,7 +5,9 @@
 #include "app/language.h"
 #include "app/prompter.h"
 #include "app/settings_record.h"
+#include "database/gui/qt_save_file_chooser.h"
 #include "monitor/about_box.h"
+#include "monitor/gui/alarm_log_command.h"
 #include "monitor/main_window_layout.h"
 #include "monitor/monitor_core.h"
 #include "widgets/graph.h"
@@ -376,6 +378,7 @@ void CCPL_HL20Dlg::connectCommands()
     connect(m_pumpOff, &CIconButton::clicked, this, &CCPL_HL20Dlg::OnPumpOff);
     connect(m_resetAlarms, &CIconButton::clicked, this, &CCPL_HL20Dlg::OnResetAlarms);
     connect(m_database, &QPushButton::clicked, this, &CCPL_HL20Dlg::OnDatabase);
+    connect(m_alarmLog, &QPushButton::clicked, this, &CCPL_HL20Dlg::OnAlarmLog);
     connect(m_exit, &QPushButton::clicked, this, &CCPL_HL20Dlg::OnExit);
     if (m_about)
         connect(m_about, &QToolButton::clicked, this, &CCPL_HL20Dlg::OnAbout);
@@ -462,6 +465,17 @@ void CCPL_HL20Dlg::OnPumpOff()
 void CCPL_HL20Dlg::OnResetAlarms()
 {
     m_core->OnResetAlarms();
+}
+
+void CCPL_HL20Dlg::OnAlarmLog()
+{
+    QtSaveFileChooser chooser(this);
+    const AlarmLogServices services{
+        m_services.settings, m_services.link, m_services.clock, m_services.language,
+        m_services.catalogues, m_services.prompter, chooser,
+        [this] { return int(m_linkValues.firmwareVersion.load()); },
+        [this] { return m_core->display().peek().alarmRows; }, {}, {}};
+    runAlarmLogReport(this, services);
 }
 
 void CCPL_HL20Dlg::OnDatabase()

@@ -57,7 +57,7 @@ private:
 
 } // namespace
 
-AlarmLogOutcome OnAlarmLog(QWidget* owner, const AlarmLogServices& s)
+AlarmLogOutcome runAlarmLogReport(QWidget* owner, const AlarmLogServices& s)
 {
     const CLanguage& language = s.language;
     SaveFileRequest request;

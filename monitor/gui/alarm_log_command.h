@@ -38,4 +38,5 @@ struct AlarmLogServices
 
 enum class AlarmLogOutcome { Cancelled, TemplateMissing, WriteFailed, Saved, Viewed };
 
-AlarmLogOutcome OnAlarmLog(QWidget* owner, const AlarmLogServices& services);
+// The whole command; the main window's OnAlarmLog calls it.
+AlarmLogOutcome runAlarmLogReport(QWidget* owner, const AlarmLogServices& services);

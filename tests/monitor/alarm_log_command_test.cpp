@@ -90,7 +90,7 @@ private slots:
         rig.chooser.answer = SaveFileChoice{dir.filePath(QStringLiteral("report")), 0};
         rig.prompter.queue(PromptAnswer::Yes);
 
-        QCOMPARE(OnAlarmLog(nullptr, rig.services), AlarmLogOutcome::Viewed);
+        QCOMPARE(runAlarmLogReport(nullptr, rig.services), AlarmLogOutcome::Viewed);
         QCOMPARE(rig.chooser.asked[0].defaultName, QStringLiteral("report.html"));
         QCOMPARE(rig.chooser.asked[0].filters, QStringList{rig.text(report_text::kFilterHtml)});
         QCOMPARE(rig.waitText, rig.text(report_text::kPleaseWait));
@@ -117,7 +117,7 @@ private slots:
         Rig rig;
         QTemporaryDir dir;
         rig.chooser.answer = SaveFileChoice{dir.filePath(QStringLiteral("gone/report.html")), 0};
-        QCOMPARE(OnAlarmLog(nullptr, rig.services), AlarmLogOutcome::WriteFailed);
+        QCOMPARE(runAlarmLogReport(nullptr, rig.services), AlarmLogOutcome::WriteFailed);
         QCOMPARE(rig.prompter.count(), size_t(1));
         QCOMPARE(rig.prompter.asked()[0].text, rig.text(report_text::kCantCreateReport));
         QCOMPARE(rig.link.readCount(), size_t(0));
@@ -126,7 +126,7 @@ private slots:
     void cancelledDialogDoesNothing()
     {
         Rig rig;
-        QCOMPARE(OnAlarmLog(nullptr, rig.services), AlarmLogOutcome::Cancelled);
+        QCOMPARE(runAlarmLogReport(nullptr, rig.services), AlarmLogOutcome::Cancelled);
         QCOMPARE(rig.prompter.count(), size_t(0));
         QCOMPARE(rig.link.readCount(), size_t(0));
     }
@@ -138,7 +138,7 @@ private slots:
         QTemporaryDir dir;
         rig.chooser.answer = SaveFileChoice{dir.filePath(QStringLiteral("r.html")), 0};
         rig.prompter.queue(PromptAnswer::No);
-        QCOMPARE(OnAlarmLog(nullptr, rig.services), AlarmLogOutcome::Saved);
+        QCOMPARE(runAlarmLogReport(nullptr, rig.services), AlarmLogOutcome::Saved);
         const QString path = dir.filePath(QStringLiteral("r.html"));
         CHtmlDialog viewer(nullptr, path, rig.language);
         QCOMPARE(viewer.windowTitle(), QStringLiteral("View alarm history [ %1 ]").arg(path));
