@@ -38,8 +38,7 @@ struct Stats
     double median = 0;
 };
 
-template <typename F>
-Stats measure(int runs, F&& run)
+template <typename F> Stats measure(int runs, F&& run)
 {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
@@ -113,7 +112,8 @@ int main(int argc, char** argv)
 
     const auto exportAs = [&](WorkbookFormat format, const char* name) {
         return measure(runs, [&] {
-            const auto r = day_export::run({day, dir.filePath(QString::fromLatin1(name)), format, header});
+            const auto r =
+                day_export::run({day, dir.filePath(QString::fromLatin1(name)), format, header});
             if (r.status != day_export::Status::Written)
                 std::abort();
         });

@@ -12,8 +12,8 @@ constexpr uint32_t kEndOfChain = 0xFFFFFFFEu;
 constexpr uint32_t kFatSect = 0xFFFFFFFDu;
 constexpr uint32_t kDifSect = 0xFFFFFFFCu;
 constexpr uint32_t kNoStream = 0xFFFFFFFFu;
-constexpr uint32_t kIdsPerSector = kSectorSize / 4;   // 128 FAT entries
-constexpr uint32_t kHeaderDifatEntries = 109;         // FAT sectors named in the header
+constexpr uint32_t kIdsPerSector = kSectorSize / 4;        // 128 FAT entries
+constexpr uint32_t kHeaderDifatEntries = 109;              // FAT sectors named in the header
 constexpr uint32_t kIdsPerDifatSector = kIdsPerSector - 1; // the last one chains
 
 void put16(uint8_t* p, uint16_t v)
@@ -67,8 +67,8 @@ Layout plan(uint64_t streamSize)
     return l;
 }
 
-void directoryEntry(uint8_t* e, std::string_view name, uint8_t type, uint32_t child,
-                    uint32_t start, uint32_t size)
+void directoryEntry(uint8_t* e, std::string_view name, uint8_t type, uint32_t child, uint32_t start,
+                    uint32_t size)
 {
     std::memset(e, 0, 128);
     const size_t n = std::min<size_t>(name.size(), 31);

@@ -70,11 +70,13 @@ void fillRow(const DayDate& date, const _tagSTRUCT_DATA& record, std::vector<Wor
 {
     const auto measures = device_catalogue::measureEntries();
     cells.resize(2 + measures.size());
-    cells[0] = WorkbookCell::ofText(twoDigitsText("%.2u.%.2u.%.4u", date.day, date.month, date.year));
-    cells[1] =
-        WorkbookCell::ofText(twoDigitsText("%.2u:%.2u:%.2u", record.hour, record.minute, record.second));
+    cells[0] =
+        WorkbookCell::ofText(twoDigitsText("%.2u.%.2u.%.4u", date.day, date.month, date.year));
+    cells[1] = WorkbookCell::ofText(
+        twoDigitsText("%.2u:%.2u:%.2u", record.hour, record.minute, record.second));
     for (size_t k = 0; k < measures.size(); ++k)
-        cells[2 + k] = WorkbookCell::ofNumber(scaledValue(record.values[k], measures[k].m_nDivider));
+        cells[2 + k] =
+            WorkbookCell::ofNumber(scaledValue(record.values[k], measures[k].m_nDivider));
 }
 
 std::string sheetName(int index)

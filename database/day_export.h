@@ -36,8 +36,7 @@ QString defaultTargetName(const QString& dayFileName);
 // The 16 column names in `language`.
 QStringList headerTexts(const CLanguage& language);
 // The 16 cells of one record.
-void fillRow(const DayDate& date, const _tagSTRUCT_DATA& record,
-             std::vector<WorkbookCell>& cells);
+void fillRow(const DayDate& date, const _tagSTRUCT_DATA& record, std::vector<WorkbookCell>& cells);
 // Raw value over divider, both in single precision.
 double scaledValue(int32_t raw, int32_t divider);
 // "Table1", "Table2", ...

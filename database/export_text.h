@@ -26,7 +26,8 @@ constexpr unsigned kProgressRecords = string_table::kExportFirst + 2; // %1 of %
 constexpr unsigned kWriterSource = string_table::kExportFirst + 3;
 constexpr unsigned kReadFailed = string_table::kExportFirst + 4;
 constexpr unsigned kCliUsage = string_table::kExportFirst + 5;
-constexpr unsigned kCliWritten = string_table::kExportFirst + 6; // %1 day file, %2 workbook, %3 rows
+constexpr unsigned kCliWritten =
+    string_table::kExportFirst + 6; // %1 day file, %2 workbook, %3 rows
 constexpr unsigned kCliUnknownOption = string_table::kExportFirst + 7; // %1 option
 constexpr unsigned kCliFolderMissing = string_table::kExportFirst + 8; // %1 folder
 constexpr unsigned kProgressAccessible = string_table::kExportFirst + 9;

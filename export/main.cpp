@@ -81,9 +81,9 @@ int main(int argc, char** argv)
     int failures = 0;
     for (const QString& dayFile : dayFiles) {
         const QString name = QFileInfo(dayFile).fileName();
-        const QString target = QDir(folder).filePath(day_export::defaultTargetName(name) +
-                                                     u'.' +
-                                                     QString::fromLatin1(workbook::extension(format)));
+        const QString target =
+            QDir(folder).filePath(day_export::defaultTargetName(name) + u'.' +
+                                  QString::fromLatin1(workbook::extension(format)));
         const day_export::Result r = day_export::run({dayFile, target, format, header});
         if (r.status == day_export::Status::Written) {
             print(stdout, language.text(export_text::kCliWritten)
@@ -95,8 +95,7 @@ int main(int argc, char** argv)
         const auto request = day_export::failureRequest(r, name, target, language);
         // The window ends silently when a header cannot be read; a script
         // needs to know which file it was.
-        const QString text =
-            request ? request->text : language.text(export_text::kReadFailed);
+        const QString text = request ? request->text : language.text(export_text::kReadFailed);
         print(stderr, dayFile + QStringLiteral(": ") + text);
     }
     return failures == 0 ? 0 : 1;

@@ -239,8 +239,8 @@ PromptRequest templateMissingRequest(const CLanguage& language)
 
 PromptRequest writeFailedRequest(const CLanguage& language)
 {
-    return {language.text(report_text::kCaptionError), language.text(report_text::kCantCreateReport),
-            PromptIcon::Error};
+    return {language.text(report_text::kCaptionError),
+            language.text(report_text::kCantCreateReport), PromptIcon::Error};
 }
 
 PromptRequest viewQuestion(const CLanguage& language, const QString& path)

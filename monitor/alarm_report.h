@@ -56,10 +56,10 @@ QByteArray fillTemplate(const QByteArray& templ,
 // One record of the device's event log as read.
 struct DeviceEvent
 {
-    int index = 0;      // ring position 0..19
-    int code = 0;       // alarm catalogue position 0..31
-    int16_t value = 0;  // register +1
-    uint32_t age = 0;   // minutes
+    int index = 0;     // ring position 0..19
+    int code = 0;      // alarm catalogue position 0..31
+    int16_t value = 0; // register +1
+    uint32_t age = 0;  // minutes
 };
 
 // Reads the event log from the newest record backwards: register 75 (a
@@ -99,8 +99,8 @@ QByteArray loadTemplate(int language);
 bool writeReport(const QString& path, const QByteArray& page);
 
 // Messages of the report command.
-PromptRequest templateMissingRequest(const CLanguage& language); // 84
-PromptRequest writeFailedRequest(const CLanguage& language);     // 85
+PromptRequest templateMissingRequest(const CLanguage& language);            // 84
+PromptRequest writeFailedRequest(const CLanguage& language);                // 85
 PromptRequest viewQuestion(const CLanguage& language, const QString& path); // 88
 
 } // namespace alarm_report

@@ -43,7 +43,8 @@ day_export::Result exportDayFileInteractive(QWidget* parent, const QString& dayF
     // The type follows the name's extension; a name without one gets the
     // chosen filter's.
     const int filter = std::clamp(choice->filterIndex, 0, int(filters.size()) - 1);
-    const QString target = save_file::withSuffix(choice->path, save_file::filterSuffix(filters[filter]));
+    const QString target =
+        save_file::withSuffix(choice->path, save_file::filterSuffix(filters[filter]));
     WorkbookFormat format = WorkbookFormat::Xls;
     if (!workbook::formatFromName(QFileInfo(target).suffix().toStdString(), &format) ||
         format == WorkbookFormat::Csv)
@@ -68,7 +69,8 @@ day_export::Result exportDayFileInteractive(QWidget* parent, const QString& dayF
                 if (done == 0 || done == total || done - lastShown >= kProgressStep) {
                     lastShown = done;
                     QMetaObject::invokeMethod(
-                        &dialog, [guard, done, total] {
+                        &dialog,
+                        [guard, done, total] {
                             if (guard)
                                 guard->setProgress(done, total);
                         },
@@ -78,7 +80,8 @@ day_export::Result exportDayFileInteractive(QWidget* parent, const QString& dayF
             },
             factory);
         QMetaObject::invokeMethod(
-            &dialog, [guard] {
+            &dialog,
+            [guard] {
                 if (guard)
                     guard->finish();
             },

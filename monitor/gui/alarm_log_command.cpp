@@ -99,7 +99,8 @@ AlarmLogOutcome runAlarmLogReport(QWidget* owner, const AlarmLogServices& s)
     const auto body = [&] {
         events = alarm_report::readDeviceLog(s.link, slave, attempts);
         QMetaObject::invokeMethod(
-            &wait, [guard] {
+            &wait,
+            [guard] {
                 if (guard)
                     guard->finish();
             },

@@ -2,8 +2,8 @@
 // failed or cancelled export leaves nothing under the chosen name, and the
 // column names and values the workbook gets.
 
-#include "database/day_export.h"
 #include "app/language.h"
+#include "database/day_export.h"
 #include "database/export_text.h"
 #include "export_fixture.h"
 
@@ -109,14 +109,19 @@ TEST_P(DayExportFailure, ToldAndNothingWritten)
 INSTANTIATE_TEST_SUITE_P(
     DayFiles, DayExportFailure,
     ::testing::Values(
-        FailureCase{"Missing", {}, day_export::Status::OpenFailed, export_text::kCantOpenDayFile,
+        FailureCase{"Missing",
+                    {},
+                    day_export::Status::OpenFailed,
+                    export_text::kCantOpenDayFile,
                     PromptIcon::Error},
         FailureCase{"ShorterThanHeader", validHeader().left(47), day_export::Status::Corrupt,
                     export_text::kDayFileCorrupt, PromptIcon::Warning},
-        FailureCase{"BadMagic", QByteArray("XB") + validHeader().mid(2), day_export::Status::Corrupt,
-                    export_text::kDayFileCorrupt, PromptIcon::Warning},
-        FailureCase{"WrongVersion", validHeader().left(6) + QByteArray("\x02\x00", 2) + validHeader().mid(8),
-                    day_export::Status::Corrupt, export_text::kDayFileCorrupt, PromptIcon::Warning}),
+        FailureCase{"BadMagic", QByteArray("XB") + validHeader().mid(2),
+                    day_export::Status::Corrupt, export_text::kDayFileCorrupt, PromptIcon::Warning},
+        FailureCase{"WrongVersion",
+                    validHeader().left(6) + QByteArray("\x02\x00", 2) + validHeader().mid(8),
+                    day_export::Status::Corrupt, export_text::kDayFileCorrupt,
+                    PromptIcon::Warning}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DayExportTest, UnreadableDayFileIsReportedAsNotOpened)
@@ -137,7 +142,8 @@ TEST_F(DayExportTest, UnwritableTargetFolder)
     const QString target = path("gone/Table_07032024.xls");
     const day_export::Result r = day_export::run(job(day, target));
     ASSERT_EQ(r.status, day_export::Status::CreateFailed);
-    const auto request = day_export::failureRequest(r, QStringLiteral("07032024.db"), target, english);
+    const auto request =
+        day_export::failureRequest(r, QStringLiteral("07032024.db"), target, english);
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->caption, english.text(export_text::kCaptionDatabase));
     EXPECT_EQ(request->icon, PromptIcon::Warning);
@@ -185,8 +191,8 @@ TEST_F(DayExportTest, CancelOrWriteFailureKeepsThePreviousWorkbook)
         uint64_t maxRowsPerSheet() const override { return 0; }
         int rows = 0;
     };
-    const day_export::Result failed = day_export::run(
-        job(day, target), {}, [](WorkbookFormat, const std::string&) {
+    const day_export::Result failed =
+        day_export::run(job(day, target), {}, [](WorkbookFormat, const std::string&) {
             return std::make_unique<FailingWriter>();
         });
     EXPECT_EQ(failed.status, day_export::Status::WriteFailed);

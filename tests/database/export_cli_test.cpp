@@ -64,8 +64,8 @@ TEST_P(ExportCli, WritesEveryGoodFileAndReportsTheCorruptOne)
     }
     files.insert(1, corrupt);
 
-    const CliRun r = runExport(QStringList{QStringLiteral("--format"), format, QStringLiteral("-o"), out} +
-                            files);
+    const CliRun r = runExport(
+        QStringList{QStringLiteral("--format"), format, QStringLiteral("-o"), out} + files);
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(corrupt + QStringLiteral(": File \"04032024.db\" is corrupt.")))
         << r.err.toStdString();
@@ -84,7 +84,8 @@ TEST_P(ExportCli, WritesEveryGoodFileAndReportsTheCorruptOne)
             {QStringLiteral("1")}, &error);
         const QJsonObject sheet = book.value(QStringLiteral("sheets")).toArray().at(0).toObject();
         EXPECT_EQ(sheet.value(QStringLiteral("rows")).toInt(), day * 10 + 1) << error.toStdString();
-        const QJsonArray first = sheet.value(QStringLiteral("picked")).toObject().value(QStringLiteral("1")).toArray();
+        const QJsonArray first =
+            sheet.value(QStringLiteral("picked")).toObject().value(QStringLiteral("1")).toArray();
         ASSERT_EQ(first.size(), 16);
         EXPECT_EQ(first[0].toString(), QStringLiteral("%1.03.2024").arg(day, 2, 10, QChar(u'0')));
         // .xlsx keeps 16 significant digits (see workbook_readback_test.cpp).
@@ -100,11 +101,18 @@ INSTANTIATE_TEST_SUITE_P(Formats, ExportCli, ::testing::Values("xls", "xlsx", "c
 TEST(ExportCliArguments, WrongCommandLinesExitWithTwo)
 {
     EXPECT_EQ(runExport({}).exitCode, 2);
-    EXPECT_EQ(runExport({QStringLiteral("--format"), QStringLiteral("ods"), QStringLiteral("x.db")}).exitCode, 2);
-    EXPECT_EQ(runExport({QStringLiteral("-o"), QStringLiteral("/nonexistent/folder"), QStringLiteral("x.db")}).exitCode, 2);
-    const CliRun russian = runExport({QStringLiteral("--language"), QStringLiteral("ru"), QStringLiteral("/nonexistent.db")});
+    EXPECT_EQ(runExport({QStringLiteral("--format"), QStringLiteral("ods"), QStringLiteral("x.db")})
+                  .exitCode,
+              2);
+    EXPECT_EQ(runExport({QStringLiteral("-o"), QStringLiteral("/nonexistent/folder"),
+                         QStringLiteral("x.db")})
+                  .exitCode,
+              2);
+    const CliRun russian = runExport(
+        {QStringLiteral("--language"), QStringLiteral("ru"), QStringLiteral("/nonexistent.db")});
     EXPECT_EQ(russian.exitCode, 1);
-    EXPECT_TRUE(russian.err.contains(QStringLiteral("Невозможно открыть файл базы данных."))) << russian.err.toStdString();
+    EXPECT_TRUE(russian.err.contains(QStringLiteral("Невозможно открыть файл базы данных.")))
+        << russian.err.toStdString();
 }
 
 } // namespace

@@ -98,9 +98,10 @@ private slots:
         QTest::addColumn<QByteArray>("magic");
         const QByteArray cfb("\xD0\xCF\x11\xE0", 4);
         QTest::newRow("xls default") << "Table_07032024.xls" << 0 << "Table_07032024.xls" << cfb;
-        QTest::newRow("xlsx filter, no suffix") << "Table_07032024" << 1 << "Table_07032024.xlsx"
-                                                << QByteArray("PK");
-        QTest::newRow("xlsx typed under xls filter") << "day.xlsx" << 0 << "day.xlsx" << QByteArray("PK");
+        QTest::newRow("xlsx filter, no suffix")
+            << "Table_07032024" << 1 << "Table_07032024.xlsx" << QByteArray("PK");
+        QTest::newRow("xlsx typed under xls filter")
+            << "day.xlsx" << 0 << "day.xlsx" << QByteArray("PK");
     }
 
     void writesTheChosenType()

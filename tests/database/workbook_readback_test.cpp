@@ -3,12 +3,13 @@
 // checks the sheets, the header in the operator's language, the cell types
 // and values exact to the double.
 
+#include "app/language.h"
 #include "database/biff8_workbook.h"
 #include "database/day_export.h"
-#include "app/language.h"
 #include "export_fixture.h"
 
 #include <QJsonArray>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <freexl.h>
 #include <gtest/gtest.h>
@@ -258,7 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"XlsXlrdFullSheet", WorkbookFormat::Xls, Reader::Xlrd, 65535, 0},
                       Case{"XlsXlrdFullDay", WorkbookFormat::Xls, Reader::Xlrd, 86400, 1},
                       Case{"XlsxOpenpyxlEmpty", WorkbookFormat::Xlsx, Reader::Openpyxl, 0, 1},
-                      Case{"XlsxOpenpyxlOneRowRussian", WorkbookFormat::Xlsx, Reader::Openpyxl, 1, 0},
+                      Case{"XlsxOpenpyxlOneRowRussian", WorkbookFormat::Xlsx, Reader::Openpyxl, 1,
+                           0},
                       Case{"XlsxOpenpyxlFullDay", WorkbookFormat::Xlsx, Reader::Openpyxl, 86400, 1},
                       Case{"CsvRussian", WorkbookFormat::Csv, Reader::Csv, 300, 0}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
@@ -310,7 +312,8 @@ TEST(Biff8Writer, SharedStringsAcrossContinueRecords)
 TEST(Biff8Writer, RefusesWhatTheFormatCannotHold)
 {
     QTemporaryDir dir;
-    Biff8WorkbookWriter writer(QFile::encodeName(dir.filePath(QStringLiteral("f.xls"))).toStdString());
+    Biff8WorkbookWriter writer(
+        QFile::encodeName(dir.filePath(QStringLiteral("f.xls"))).toStdString());
     EXPECT_FALSE(writer.addRow(std::vector{WorkbookCell::ofNumber(1)})); // no sheet yet
     EXPECT_FALSE(writer.addSheet(std::string(32, 'n')));
     ASSERT_TRUE(writer.addSheet("Table1"));
@@ -320,6 +323,55 @@ TEST(Biff8Writer, RefusesWhatTheFormatCannotHold)
         ASSERT_TRUE(writer.addRow(row));
     EXPECT_FALSE(writer.addRow(row));
     EXPECT_FALSE(writer.errorText().empty());
+}
+
+} // namespace
+
+namespace {
+
+// A third reader when LibreOffice is installed (libreoffice-calc-nogui):
+// Calc converts the first sheet of a full day to CSV, which must hold the
+// header and all 65,535 rows of Table1. Calc prints numbers as it shows
+// them (15 significant digits), so values compare to that precision.
+TEST(LibreOfficeReadback, FirstSheetOfAFullDay)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed (apt-get install libreoffice-calc-nogui); "
+                        "this reader is skipped";
+    QTemporaryDir dir;
+    const QString day = dir.filePath(QStringLiteral("07032024.db"));
+    ASSERT_TRUE(writeDayFile(day, 86400));
+    CLanguage russian;
+    const QString book = dir.filePath(QStringLiteral("Table_07032024.xls"));
+    ASSERT_EQ(day_export::run({day, book, WorkbookFormat::Xls, day_export::headerTexts(russian)})
+                  .status,
+              day_export::Status::Written);
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.path()); // a profile of its own
+    p.setProcessEnvironment(env);
+    p.start(office, {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                     QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+                     QStringLiteral("--outdir"), dir.filePath(QStringLiteral("csv")), book});
+    ASSERT_TRUE(p.waitForFinished(180000));
+    QString error;
+    const QJsonObject csv = readWithPython(
+        QStringLiteral("csv"), dir.filePath(QStringLiteral("csv/Table_07032024.csv")),
+        {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("65535")}, &error);
+    const QJsonObject sheet = csv.value(QStringLiteral("sheets")).toArray().at(0).toObject();
+    ASSERT_EQ(sheet.value(QStringLiteral("rows")).toInt(), 65536) << error.toStdString();
+    const QJsonObject picked = sheet.value(QStringLiteral("picked")).toObject();
+    QStringList header;
+    for (const QJsonValue& v : picked.value(QStringLiteral("0")).toArray())
+        header << v.toString();
+    EXPECT_EQ(header, day_export::headerTexts(russian));
+    const QJsonArray first = picked.value(QStringLiteral("1")).toArray();
+    EXPECT_EQ(first[1].toString(), QStringLiteral("00:00:00"));
+    EXPECT_NEAR(first[7].toString().toDouble(), 15.699999809265137, 1e-12);
+    EXPECT_EQ(picked.value(QStringLiteral("65535")).toArray()[1].toString(),
+              QStringLiteral("18:12:14"));
 }
 
 } // namespace

@@ -43,7 +43,13 @@ class AlarmLogCommandTest : public QObject
         FakeChooser chooser;
         QStringList viewed;
         QString waitText;
-        AlarmLogServices services{settings, link, clock, language, catalogues, prompter, chooser,
+        AlarmLogServices services{settings,
+                                  link,
+                                  clock,
+                                  language,
+                                  catalogues,
+                                  prompter,
+                                  chooser,
                                   [] { return 7; },
                                   [] {
                                       AlarmRow r;
@@ -54,7 +60,8 @@ class AlarmLogCommandTest : public QObject
                                       r.date = QStringLiteral("07.03.2024");
                                       return std::vector<AlarmRow>{r};
                                   },
-                                  {}, {}};
+                                  {},
+                                  {}};
         Rig()
         {
             link.tcpOpen(QStringLiteral("127.0.0.1"), 502);
@@ -145,7 +152,8 @@ private slots:
         viewer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
         const QString text = viewer.browser()->toPlainText();
-        QVERIFY2(text.contains(QStringLiteral("Event list in device.")), qPrintable(text.left(300)));
+        QVERIFY2(text.contains(QStringLiteral("Event list in device.")),
+                 qPrintable(text.left(300)));
         QVERIFY(text.contains(QStringLiteral("Sensor failure level DR")));
         // The view follows the window's size.
         viewer.resize(700, 500);

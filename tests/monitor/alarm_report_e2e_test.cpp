@@ -26,9 +26,12 @@ protected:
     void setRecord(int k, int code, int value, uint32_t age)
     {
         const int first = int(reg::kEventLogFirst) + 4 * k;
-        for (const auto& [offset, v] : {std::pair{0, code & 0xFFFF}, {1, value & 0xFFFF},
-                                        {2, int(age >> 16)}, {3, int(age & 0xFFFF)}})
-            ASSERT_TRUE(sim.command("set " + std::to_string(first + offset) + " " + std::to_string(v)));
+        for (const auto& [offset, v] : {std::pair{0, code & 0xFFFF},
+                                        {1, value & 0xFFFF},
+                                        {2, int(age >> 16)},
+                                        {3, int(age & 0xFFFF)}})
+            ASSERT_TRUE(
+                sim.command("set " + std::to_string(first + offset) + " " + std::to_string(v)));
     }
     std::vector<int> indexes(const std::vector<alarm_report::DeviceEvent>& events)
     {

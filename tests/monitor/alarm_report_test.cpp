@@ -36,17 +36,16 @@ const QByteArray k50(50, 'N');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TemplateScan,
-    ::testing::Values(
-        ScanCase{"Plain", "no placeholders, 100% sure", "no placeholders, 100% sure"},
-        ScanCase{"Two", "a%%X%%b%%YY%%c", "a[X]b[YY]c"},
-        ScanCase{"Empty", "a%%%%b", "a[]b"},
-        ScanCase{"FiftyBytes", "a%%" + k50 + "%%b", "a[" + k50 + "]b"},
-        // The 51st byte ends the placeholder and stays; the closing %% then
-        // opens a new one that runs to the end and is dropped.
-        ScanCase{"FiftyOneBytes", "a%%" + k50 + "Z%%b", "aZ"},
-        ScanCase{"FiftyOneThenText", "a%%" + k50 + "Zxy", "aZxy"},
-        ScanCase{"Unclosed", "head%%CURRENT_DATE", "head"},
-        ScanCase{"UnicodeAround", "Сгенерирован %%D%% в", "Сгенерирован [D] в"}),
+    ::testing::Values(ScanCase{"Plain", "no placeholders, 100% sure", "no placeholders, 100% sure"},
+                      ScanCase{"Two", "a%%X%%b%%YY%%c", "a[X]b[YY]c"},
+                      ScanCase{"Empty", "a%%%%b", "a[]b"},
+                      ScanCase{"FiftyBytes", "a%%" + k50 + "%%b", "a[" + k50 + "]b"},
+                      // The 51st byte ends the placeholder and stays; the closing %% then
+                      // opens a new one that runs to the end and is dropped.
+                      ScanCase{"FiftyOneBytes", "a%%" + k50 + "Z%%b", "aZ"},
+                      ScanCase{"FiftyOneThenText", "a%%" + k50 + "Zxy", "aZxy"},
+                      ScanCase{"Unclosed", "head%%CURRENT_DATE", "head"},
+                      ScanCase{"UnicodeAround", "Сгенерирован %%D%% в", "Сгенерирован [D] в"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReportKeywords, NameBeginningWithAKeywordCounts)
@@ -80,12 +79,15 @@ TEST_F(ReportRows, DeviceRowTimesAndNames)
 {
     const std::vector<alarm_report::DeviceEvent> events{
         {5, 3, 7, 90}, {4, 0, -1, alarm_report::kUnknownAge}, {3, 8, 0, 24 * 60 + 16}};
-    const QString rows = QString::fromUtf8(
-        alarm_report::deviceRows(events, now, parts.catalogues, parts.language));
-    EXPECT_TRUE(rows.startsWith(QStringLiteral(
-        "\r\n<tr style=\"background-color: #8080FF\">\r\n<td align=\"center\">1</td>\r\n<td></td>\r\n"
-        "<td>Sensor failure level DR</td>\r\n<td></td>\r\n<td align=\"center\">08:45:00 / 07.03.2024</td>"
-        "\r\n<td></td>\r\n<td align=\"center\">----</td>\r\n<td></td>\r\n<td align=\"center\">3</td>\r\n</tr>")))
+    const QString rows =
+        QString::fromUtf8(alarm_report::deviceRows(events, now, parts.catalogues, parts.language));
+    EXPECT_TRUE(rows.startsWith(
+        QStringLiteral("\r\n<tr style=\"background-color: #8080FF\">\r\n<td "
+                       "align=\"center\">1</td>\r\n<td></td>\r\n"
+                       "<td>Sensor failure level DR</td>\r\n<td></td>\r\n<td "
+                       "align=\"center\">08:45:00 / 07.03.2024</td>"
+                       "\r\n<td></td>\r\n<td align=\"center\">----</td>\r\n<td></td>\r\n<td "
+                       "align=\"center\">3</td>\r\n</tr>")))
         << rows.toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("<td align=\"center\">--------</td>")));
     // Across midnight the date goes back with the time.
@@ -103,7 +105,8 @@ TEST_F(ReportRows, AlarmListRowsAreEscaped)
     r.time = QStringLiteral("10:00:01");
     r.date = QStringLiteral("07.03.2024");
     const QByteArray rows = alarm_report::alarmListRows({r, r});
-    EXPECT_TRUE(rows.contains("<td>Input &lt;1&gt; &amp; &quot;2&quot;</td>")) << rows.toStdString();
+    EXPECT_TRUE(rows.contains("<td>Input &lt;1&gt; &amp; &quot;2&quot;</td>"))
+        << rows.toStdString();
     EXPECT_TRUE(rows.contains("<td align=\"center\">10:00:01 / 07.03.2024</td>"));
     EXPECT_TRUE(rows.contains("<td align=\"center\">2</td>"));
     EXPECT_TRUE(alarm_report::alarmListRows({}).isEmpty());
@@ -178,8 +181,7 @@ TEST_F(ReportRows, PagesOfBothLanguagesParse)
         EXPECT_EQ(page.count("<tr "), 2 + 2 + 1); // two header rows, 2 device rows, 1 list row
 
         QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"), QStringLiteral(R"(
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
 import sys
 from html.parser import HTMLParser
 VOID = {"meta", "br", "img", "hr", "link", "input"}
@@ -224,8 +226,9 @@ TEST(ReportFile, FailedWriteIsReported)
     EXPECT_EQ(failed.caption, english.text(report_text::kCaptionError));
     EXPECT_EQ(failed.icon, PromptIcon::Error);
     const PromptRequest view = alarm_report::viewQuestion(english, QStringLiteral("/tmp/r.html"));
-    EXPECT_EQ(view.text, QStringLiteral("The report file is saved to the address \"/tmp/r.html\".\r\n\r\n"
-                                        "Do you want to view it?"));
+    EXPECT_EQ(view.text,
+              QStringLiteral("The report file is saved to the address \"/tmp/r.html\".\r\n\r\n"
+                             "Do you want to view it?"));
     EXPECT_EQ(view.buttons, PromptButtons::YesNo);
 }
 
