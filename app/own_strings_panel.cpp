@@ -1,5 +1,5 @@
-// Our own texts for the main window, start-up and the panel session: ids from
-// string_table::kPanelFirst, pairs (Russian, English) in id order.
+// Our own texts for the main window, start-up and the panel session: ids from string_table::kPanelFirst,
+// pairs (Russian, English) in id order.
 #include "app/language.h"
 
 #include <iterator>

@@ -33,8 +33,7 @@ bool WorkerThread::launch(std::function<void()> body, std::function<void()> anno
         run(body, announce);
     };
     try {
-        m_thread =
-            m_options.launcher ? m_options.launcher(std::move(proc)) : std::thread(std::move(proc));
+        m_thread = m_options.launcher ? m_options.launcher(std::move(proc)) : std::thread(std::move(proc));
     } catch (const std::system_error&) {
         return false;
     }
