@@ -2,13 +2,13 @@
 #include "app/clock.h"
 #include "app/command_line.h"
 #include "app/data_root.h"
-#include "app/desktop_file_opener.h"
 #include "app/device_link.h"
+#include "app/gui/desktop_file_opener.h"
+#include "app/gui/message_box_prompter.h"
+#include "app/gui/splash_window.h"
 #include "app/headless_prompter.h"
-#include "app/message_box_prompter.h"
 #include "app/single_instance.h"
-#include "app/splash_window.h"
-#include "app/widget_startup_windows.h"
+#include "monitor/gui/widget_startup_windows.h"
 
 #include <QApplication>
 #include <QStandardPaths>

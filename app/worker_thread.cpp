@@ -33,7 +33,8 @@ bool WorkerThread::launch(std::function<void()> body, std::function<void()> anno
         run(body, announce);
     };
     try {
-        m_thread = m_options.launcher ? m_options.launcher(std::move(proc)) : std::thread(std::move(proc));
+        m_thread =
+            m_options.launcher ? m_options.launcher(std::move(proc)) : std::thread(std::move(proc));
     } catch (const std::system_error&) {
         return false;
     }
@@ -91,6 +92,12 @@ bool WorkerThread::start(std::function<void()> body, std::function<void()> annou
     requestStop();
     join();
     return false;
+}
+
+void WorkerThread::requestStop()
+{
+    std::lock_guard lock(m_mutex);
+    m_stop.store(true);
 }
 
 void WorkerThread::join()

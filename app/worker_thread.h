@@ -54,8 +54,11 @@ public:
     // nothing is left behind.
     bool start(std::function<void()> body, std::function<void()> announce = {}, int tries = 2);
 
-    // Asks the worker to stop; does not wait.
-    void requestStop() { m_stop.store(true); }
+    // Asks the worker to stop; does not wait. A worker that has not
+    // announced itself yet never will: the announcement and this request
+    // are ordered by one lock, so a caller that clears its "running" flag
+    // right after this call cannot have it set again behind its back.
+    void requestStop();
     bool stopRequested() const { return m_stop.load(); }
     // Waits for the worker to end (a no-op on the worker itself).
     void join();
@@ -65,6 +68,8 @@ public:
     bool running() const { return m_running.load(); }
 
     const Options& options() const { return m_options; }
+    // For the next launch.
+    void setLauncher(Launcher launcher) { m_options.launcher = std::move(launcher); }
 
 private:
     void run(const std::function<void()>& body, const std::function<void()>& announce);

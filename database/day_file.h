@@ -24,7 +24,7 @@
 // which appends to a file, takes all 32 bits and only continues files laid
 // out exactly as it writes them.
 
-#include "monitor/live_state.h"
+#include "station/live_state.h"
 
 #include <QString>
 #include <array>

@@ -46,16 +46,6 @@ PromptRequest errorBox(const CLanguage& language, unsigned textId, PromptButtons
     return r;
 }
 
-bool launchStdThread(std::thread& thread, std::function<void()> body)
-{
-    try {
-        thread = std::thread(std::move(body));
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
-}
-
 } // namespace
 
 RecordButtons recordButtonsFor(uint32_t control)
@@ -131,15 +121,15 @@ Recorder::Recorder(RecorderShared& shared, Clock& clock, Prompter& prompter, Pro
                    const AlarmFlags& alarms, DayFileWriter::Durability durability)
     : m_shared(shared), m_clock(clock), m_prompter(prompter), m_profile(profile),
       m_language(language), m_folder(std::move(dbFolder)), m_link(link), m_alarms(alarms),
-      m_file(durability), m_launcher(launchStdThread)
+      m_file(durability)
 {
 }
 
 Recorder::~Recorder()
 {
-    if (m_thread.joinable()) {
+    if (m_worker.hasThread()) {
         m_shared.recordControl.store(kQuit);
-        m_thread.join();
+        m_worker.join();
     }
 }
 
@@ -150,12 +140,8 @@ QString Recorder::dayFilePath(const DayDate& date) const
 
 void Recorder::RecorderThreadProc()
 {
+    // Announced already when the worker started it; tests run it directly.
     recorderRunning.store(1);
-    {
-        std::lock_guard lock(m_startMutex);
-        m_started = true;
-    }
-    m_startCv.notify_all();
 
     RecordLoop();
 
@@ -303,47 +289,25 @@ void Recorder::tellError(unsigned textId)
 
 // ---------------------------------------------------------------------------
 
-void Recorder::setThreadLauncher(ThreadLauncher launcher)
-{
-    m_launcher = std::move(launcher);
-}
-
 bool Recorder::launchThread()
 {
-    if (m_thread.joinable()) {
-        {
-            std::lock_guard lock(m_startMutex);
-            // Created but not yet scheduled: a second thread would only
-            // race the first one; keep waiting for it instead.
-            if (!m_started)
-                return true;
-        }
-        if (recorderRunning.load() != 0)
-            return true;
-        m_thread.join(); // the previous thread has ended
-    }
-    {
-        std::lock_guard lock(m_startMutex);
-        m_started = false;
-    }
-    return m_launcher(m_thread, [this] { RecorderThreadProc(); });
+    return m_worker.launch([this] { RecorderThreadProc(); }, [this] { recorderRunning.store(1); });
 }
 
 bool Recorder::waitUntilStarted(std::chrono::milliseconds timeout)
 {
-    std::unique_lock lock(m_startMutex);
-    return m_startCv.wait_for(lock, timeout, [this] { return m_started; });
+    return m_worker.waitStarted(timeout);
+}
+
+std::chrono::milliseconds Recorder::createdGrace() const
+{
+    return m_worker.options().createdGrace;
 }
 
 void Recorder::joinThread()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    m_worker.join();
 }
-
-namespace {
-constexpr std::chrono::milliseconds kCreatedThreadGrace{5000};
-} // namespace
 
 bool StartRecorderThread(Recorder& recorder, Prompter& prompter, const CLanguage& language,
                          std::chrono::milliseconds wait)
@@ -353,7 +317,8 @@ bool StartRecorderThread(Recorder& recorder, Prompter& prompter, const CLanguage
             // A thread that was created but not yet scheduled on a busy
             // machine is late, not missing: only a thread that never
             // reports is worth the operator's question.
-            if (recorder.waitUntilStarted(wait) || recorder.waitUntilStarted(kCreatedThreadGrace))
+            if (recorder.waitUntilStarted(wait) ||
+                recorder.waitUntilStarted(recorder.createdGrace()))
                 return true;
         }
         if (prompter.ask(errorBox(language, kTextCannotStartThread, PromptButtons::YesNo, true)) !=

@@ -8,18 +8,16 @@
 // window renders it and sets the control bits. Recorder runs the loop on its
 // own thread with every collaborator injected.
 
+#include "app/worker_thread.h"
 #include "database/database_options.h"
 #include "database/day_file.h"
-#include "monitor/live_state.h"
+#include "station/live_state.h"
 
 #include <QString>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 class Clock;
 class QDateTime;
@@ -121,15 +119,19 @@ public:
     bool hasOpenFile() const { return m_file.isOpen(); }
     uint64_t nextIndex() const { return m_file.nextIndex(); }
 
-    // Starting the thread. The launcher creates it (false when the system
-    // refuses); tests replace it to make the creation fail.
-    using ThreadLauncher = std::function<bool(std::thread&, std::function<void()>)>;
-    void setThreadLauncher(ThreadLauncher launcher);
+    // Starting the thread. The launcher creates it (throwing when the system
+    // refuses, as std::thread does); tests replace it to make the creation
+    // fail or the thread late.
+    using ThreadLauncher = WorkerThread::Launcher;
+    void setThreadLauncher(ThreadLauncher launcher) { m_worker.setLauncher(std::move(launcher)); }
     // Creates the thread unless one was created and has not yet started.
     bool launchThread();
     // True once the thread created last has set recorderRunning, waiting up
     // to `timeout` for it.
     bool waitUntilStarted(std::chrono::milliseconds timeout);
+    // How much longer a thread that exists but has not been scheduled yet
+    // is waited for before the start counts as failed.
+    std::chrono::milliseconds createdGrace() const;
     // Waits for the thread to end; ask it with recordControl first.
     void joinThread();
 
@@ -153,11 +155,8 @@ private:
     const AlarmFlags& m_alarms;
     DayFileWriter m_file;
 
-    ThreadLauncher m_launcher;
-    std::thread m_thread;
-    std::mutex m_startMutex;
-    std::condition_variable m_startCv;
-    bool m_started = false;
+    // Last: the thread ends before anything it uses goes away.
+    WorkerThread m_worker;
 };
 
 // The main window's start of the recorder thread: while recorderRunning is 0,

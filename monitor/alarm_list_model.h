@@ -7,7 +7,7 @@
 // where the recorder reads them.
 
 #include "app/device_catalogue.h"
-#include "monitor/live_state.h"
+#include "station/live_state.h"
 
 #include <cstdint>
 #include <vector>

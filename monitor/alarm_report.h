@@ -14,7 +14,7 @@
 // is pure and runs anywhere.
 
 #include "app/prompter.h"
-#include "monitor/alarm_row.h"
+#include "station/alarm_row.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -6,7 +6,7 @@
 // look. Runs on the GUI thread and blocks it while identification is on the
 // line, as the operator expects from the button.
 
-#include "monitor/live_state.h"
+#include "station/live_state.h"
 
 #include <QString>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // through a DisplayChannel; the GUI thread takes a copy and renders it.
 // Texts are already resolved from the string table.
 
-#include "monitor/alarm_row.h"
-#include "monitor/live_state.h"
+#include "station/alarm_row.h"
+#include "station/live_state.h"
 
 #include <QString>
 #include <array>

@@ -18,8 +18,8 @@ PollCycle::PollCycle(DeviceLink& link, Clock& clock, const CLanguage& language,
                      const DeviceCatalogues& catalogues, LinkValues& linkValues, LiveValues& live,
                      DisplayChannel& display, AlarmListModel& alarms, Options options)
     : m_link(link), m_clock(clock), m_catalogues(catalogues), m_values(linkValues), m_live(live),
-      m_display(display), m_alarms(alarms), m_options(std::move(options)),
-      m_decoder(language, catalogues)
+      m_display(display), m_alarms(alarms), m_decoder(language, catalogues),
+      m_worker(std::move(options))
 {
 }
 
@@ -53,62 +53,25 @@ bool PollCycle::start(const _tagSTRUCT_SETTINGS& settings)
     // before a new one polls, or its exit would clear the new one's flag.
     join();
     begin(settings);
-    {
-        std::lock_guard lock(m_startMutex);
-        m_stop = false;
-        m_started = false;
-    }
-
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!m_thread.joinable()) {
-            auto body = [this] { PollThreadProc(); };
-            try {
-                m_thread = m_options.launcher ? m_options.launcher(body) : std::thread(body);
-            } catch (const std::system_error&) {
-                continue;
-            }
-        }
-        // A thread that exists but has not reported yet gets the second wait
-        // instead of a twin.
-        std::unique_lock lock(m_startMutex);
-        m_startCv.wait_for(lock, m_options.handshake, [this] { return m_started; });
-        if (m_started && m_values.pollRunning.load() == 1)
-            return true;
-    }
-    if (m_thread.joinable()) {
-        std::unique_lock lock(m_startMutex);
-        m_startCv.wait_for(lock, m_options.createdGrace, [this] { return m_started; });
-        if (m_started && m_values.pollRunning.load() == 1)
-            return true;
-    }
-    requestStop();
-    join();
+    if (m_worker.start([this] { PollThreadProc(); }, [this] { m_values.pollRunning.store(1); }))
+        return true;
+    m_values.pollRunning.store(0);
     return false;
 }
 
 void PollCycle::requestStop()
 {
-    std::lock_guard lock(m_startMutex);
-    m_stop = true;
+    m_worker.requestStop();
     m_values.pollRunning.store(0);
 }
 
 void PollCycle::join()
 {
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
-        m_thread.join();
+    m_worker.join();
 }
 
 void PollCycle::PollThreadProc()
 {
-    {
-        std::lock_guard lock(m_startMutex);
-        if (m_stop)
-            return;
-        m_values.pollRunning.store(1);
-        m_started = true;
-    }
-    m_startCv.notify_all();
     try {
         PollDevice();
     } catch (...) {
@@ -119,7 +82,7 @@ void PollCycle::PollThreadProc()
 
 bool PollCycle::running() const
 {
-    return m_values.pollRunning.load() == 1 && !m_stop.load();
+    return m_values.pollRunning.load() == 1 && !m_worker.stopRequested();
 }
 
 void PollCycle::pause(uint32_t ms)

@@ -11,33 +11,20 @@
 // nothing changes the display after a disconnect.
 
 #include "app/settings_record.h"
+#include "app/worker_thread.h"
 #include "monitor/poll_decoder.h"
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
-#include <thread>
 
 class AlarmListModel;
 class Clock;
 class DeviceLink;
 class DisplayChannel;
 
-struct PollOptions
-{
-    // Creates the poll thread; throws std::system_error when it cannot.
-    using ThreadLauncher = std::function<std::thread(std::function<void()>)>;
-
-    // How long the starter waits for the thread to report, per try.
-    std::chrono::milliseconds handshake{100};
-    // A thread that exists but has not been scheduled yet on a busy machine
-    // is late, not missing: it gets this much longer before the start counts
-    // as failed (which closes the program).
-    std::chrono::milliseconds createdGrace{5000};
-    ThreadLauncher launcher; // empty: std::thread
-};
+// How the poll thread is started: the hand-shake wait per try, the grace
+// for a thread scheduled late (a start that fails even then closes the
+// program) and the launcher tests replace.
+using PollOptions = WorkerThread::Options;
 
 class PollCycle
 {
@@ -65,7 +52,7 @@ public:
     // in flight fails at once instead of running into its time-out.
     void join();
     // True while a poll thread exists that has not been joined.
-    bool hasThread() const { return m_thread.joinable(); }
+    bool hasThread() const { return m_worker.hasThread(); }
 
     // Height of the heat graph in pixels, for the heat level.
     void setHeatGraphHeight(int pixels) { m_heatGraphHeight.store(pixels); }
@@ -99,7 +86,6 @@ private:
     LiveValues& m_live;
     DisplayChannel& m_display;
     AlarmListModel& m_alarms;
-    Options m_options;
 
     // Poll locals, owned by the polling thread once started.
     _tagSTRUCT_SETTINGS m_settings{};
@@ -109,9 +95,5 @@ private:
     uint32_t m_rateDeadline = 0;
     std::atomic<int> m_heatGraphHeight{0};
 
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::mutex m_startMutex;
-    std::condition_variable m_startCv;
-    bool m_started = false;
+    WorkerThread m_worker;
 };

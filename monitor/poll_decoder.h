@@ -7,7 +7,7 @@
 
 #include "app/device_catalogue.h"
 #include "monitor/display_state.h"
-#include "monitor/live_state.h"
+#include "station/live_state.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "widgets/color_rect.h"
 
-#include "widgets/color_chooser.h"
+#include "widgets/state/color_chooser.h"
 #include "widgets/widget_painting.h"
 
 #include <QPainter>

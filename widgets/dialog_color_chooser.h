@@ -1,7 +1,7 @@
 #pragma once
 // ColorChooser through the platform's colour dialog.
 
-#include "widgets/color_chooser.h"
+#include "widgets/state/color_chooser.h"
 
 class QWidget;
 

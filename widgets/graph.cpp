@@ -9,6 +9,7 @@ CGraph::CGraph(QWidget* parent)
     : QWidget(parent), m_chart(std::make_unique<StripChart>(width(), height())),
       m_timer(StripChart::kTickMs, [this] { tick(); })
 {
+    accessibility::install();
 }
 
 CGraph::~CGraph() = default;

@@ -5,14 +5,15 @@
 // computes from the height. The picture itself is StripChart's; this widget
 // adds the reference lines with their texts "100%" and "66%" and shows it.
 
-#include "widgets/strip_chart.h"
-#include "widgets/tick_timer.h"
+#include "widgets/accessible_value.h"
+#include "widgets/state/strip_chart.h"
+#include "widgets/state/tick_timer.h"
 
 #include <QWidget>
 #include <memory>
 #include <optional>
 
-class CGraph : public QWidget
+class CGraph : public QWidget, public AccessibleValue
 {
     Q_OBJECT
 public:
@@ -38,6 +39,10 @@ public:
     void setAutoTick(bool on) { m_timer.setAutomatic(on); }
 
     QSize sizeHint() const override { return {120, 100}; }
+
+    // The chart has no words of its own: the heat value beside it has them.
+    QString accessibleValue() const override { return {}; }
+    QAccessible::Role accessibleRole() const override { return QAccessible::Chart; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -9,7 +9,7 @@
 // control only shows what setRows() hands it.
 
 #include "app/language.h"
-#include "monitor/alarm_row.h"
+#include "station/alarm_row.h"
 
 #include <QList>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #include "widgets/panel_group_box.h"
 
-#include "widgets/colorref.h"
+#include "widgets/state/colorref.h"
 #include "widgets/widget_painting.h"
 
 #include <QFontMetrics>

@@ -9,6 +9,7 @@
 #include <QSvgRenderer>
 
 #include <cmath>
+#include <span>
 
 namespace pictures {
 namespace {
@@ -302,6 +303,18 @@ LampPictures lampPictures(Lamp lamp, int language)
         {{kLampOn, kLampOff}, {kLampOn, kLampOff}},
     };
     return kSets[size_t(lamp)][language == 0 ? 0 : 1];
+}
+
+QString pictureWord(int id)
+{
+    for (std::span<const WordPicture> table :
+         {std::span<const WordPicture>(kLamps), std::span<const WordPicture>(kButtons)}) {
+        for (const WordPicture& p : table) {
+            if (p.id == id)
+                return QString::fromUtf16(p.word);
+        }
+    }
+    return {};
 }
 
 ButtonPictures buttonPictures(Button button, int language)

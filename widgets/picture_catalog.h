@@ -96,4 +96,8 @@ struct ButtonPictures
 };
 ButtonPictures buttonPictures(Button button, int language);
 
+// The word a picture shows ("AUTO", "FAULT" ...), empty for a picture without
+// one: what a screen reader says for a picture button or a lamp.
+QString pictureWord(int id);
+
 } // namespace pictures

@@ -1,7 +1,7 @@
 #include "widgets/water_tank.h"
 
-#include "widgets/colorref.h"
 #include "widgets/picture_catalog.h"
+#include "widgets/state/colorref.h"
 #include "widgets/widget_painting.h"
 
 #include <QImage>
@@ -54,6 +54,17 @@ CWaterTank::CWaterTank(const CLanguage& language, QWidget* parent)
       m_timer(WaterTankState::kTickMs, [this] { tick(); })
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    accessibility::install();
+}
+
+QString CWaterTank::accessibleValue() const
+{
+    QStringList shown;
+    for (const _WATER_MARKER& marker : m_state.markers()) {
+        if (marker.state != 0)
+            shown << marker.text;
+    }
+    return shown.join(QStringLiteral("; "));
 }
 
 int CWaterTank::LoadPictures()
@@ -85,6 +96,7 @@ int CWaterTank::SetMarkerState(int index, int state)
     if (!m_state.setMarkerState(index, state))
         return 0;
     update();
+    accessibility::valueChanged(this);
     return 1;
 }
 
@@ -93,6 +105,7 @@ int CWaterTank::SetMarkerText(int index, const QString& text)
     if (!m_state.setMarkerText(index, text))
         return 0;
     update();
+    accessibility::valueChanged(this);
     return 1;
 }
 

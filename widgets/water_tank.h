@@ -13,14 +13,15 @@
 // The scene is 200 x 220 pixels at the control's top left; the rest of the
 // control shows the background colour. All decisions are WaterTankState's.
 
-#include "widgets/tick_timer.h"
-#include "widgets/water_tank_state.h"
+#include "widgets/accessible_value.h"
+#include "widgets/state/tick_timer.h"
+#include "widgets/state/water_tank_state.h"
 
 #include <QPixmap>
 #include <QWidget>
 #include <array>
 
-class CWaterTank : public QWidget
+class CWaterTank : public QWidget, public AccessibleValue
 {
     Q_OBJECT
 public:
@@ -60,6 +61,10 @@ public:
     {
         return {WaterTankState::kPictureWidth, WaterTankState::kPictureHeight};
     }
+
+    // The texts of the markers shown now, one after the other.
+    QString accessibleValue() const override;
+    QAccessible::Role accessibleRole() const override { return QAccessible::Chart; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

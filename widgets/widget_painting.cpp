@@ -1,6 +1,6 @@
 #include "widgets/widget_painting.h"
 
-#include "widgets/colorref.h"
+#include "widgets/state/colorref.h"
 
 #include <QFontMetrics>
 #include <QPainter>

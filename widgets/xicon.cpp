@@ -2,7 +2,21 @@
 
 #include <QPainter>
 
-CXIcon::CXIcon(QWidget* parent) : QWidget(parent) {}
+CXIcon::CXIcon(QWidget* parent) : QWidget(parent)
+{
+    accessibility::install();
+}
+
+void CXIcon::SetSlotTexts(const std::array<QString, 3>& texts)
+{
+    m_slotTexts = texts;
+    accessibility::valueChanged(this);
+}
+
+QString CXIcon::accessibleValue() const
+{
+    return m_index < int(m_slotTexts.size()) ? m_slotTexts[size_t(m_index)] : QString();
+}
 
 void CXIcon::SetIcons(Slot first, Slot second, Slot third)
 {
@@ -21,6 +35,7 @@ int CXIcon::SetIconIndex(int index)
     // Index 3 is a legal, always empty, slot: it paints black.
     m_index = (index < 0 || index >= 4) ? 0 : index;
     update();
+    accessibility::valueChanged(this);
     return 1;
 }
 

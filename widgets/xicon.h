@@ -4,6 +4,7 @@
 // empty slot paints the control black. Used for the pump and beacon
 // pictures, the clock and the link-activity picture.
 
+#include "widgets/accessible_value.h"
 #include "widgets/icon_picture.h"
 
 #include <QWidget>
@@ -17,7 +18,7 @@ struct CXIconSlot
     int height = 0;
 };
 
-class CXIcon : public QWidget
+class CXIcon : public QWidget, public AccessibleValue
 {
     Q_OBJECT
 public:
@@ -36,10 +37,17 @@ public:
 
     QSize sizeHint() const override;
 
+    // What each slot's picture means, in the operator's language, for screen
+    // readers; a picture without words has no accessible value.
+    void SetSlotTexts(const std::array<QString, 3>& texts);
+    QString accessibleValue() const override;
+    QAccessible::Role accessibleRole() const override { return QAccessible::Graphic; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     std::array<IconPicture, 3> m_slots;
     int m_index = 0;
+    std::array<QString, 3> m_slotTexts;
 };

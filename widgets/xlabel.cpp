@@ -25,6 +25,12 @@ CXLabel::CXLabel(const QString& text, QWidget* parent)
       m_text(widget_painting::toColorRef(palette().color(QPalette::WindowText))),
       m_background(widget_painting::toColorRef(palette().color(QPalette::Button)))
 {
+    accessibility::install();
+}
+
+QString CXLabel::accessibleValue() const
+{
+    return forDrawing(shownText()).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
 }
 
 void CXLabel::SetValueText(const QString& text, bool repaint)
@@ -32,6 +38,7 @@ void CXLabel::SetValueText(const QString& text, bool repaint)
     m_value = text;
     if (repaint)
         update();
+    accessibility::valueChanged(this);
 }
 
 void CXLabel::SetUnitText(const QString& text, bool repaint)
@@ -39,6 +46,7 @@ void CXLabel::SetUnitText(const QString& text, bool repaint)
     m_unit = text;
     if (repaint)
         update();
+    accessibility::valueChanged(this);
 }
 
 void CXLabel::SetPointSize(int points)

@@ -6,12 +6,14 @@
 // The owner sets texts from the string table and its formatted values;
 // colours are COLORREF values (0x00BBGGRR) as the settings record holds them.
 
+#include "widgets/accessible_value.h"
+
 #include <QFont>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 
-class CXLabel : public QWidget
+class CXLabel : public QWidget, public AccessibleValue
 {
     Q_OBJECT
 public:
@@ -39,6 +41,10 @@ public:
     uint32_t backgroundColor() const { return m_background; }
 
     QSize sizeHint() const override;
+
+    // The value and unit on one line.
+    QString accessibleValue() const override;
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,7 +4,20 @@
 
 CXLed::CXLed(QWidget* parent) : QWidget(parent), m_timer(LedBlinker::kTickMs, [this] { tick(); })
 {
+    accessibility::install();
     m_timer.start();
+}
+
+void CXLed::SetStateTexts(const std::array<QString, 4>& texts)
+{
+    m_stateTexts = texts;
+    accessibility::valueChanged(this);
+}
+
+QString CXLed::accessibleValue() const
+{
+    const int s = state();
+    return (s >= 0 && s < int(m_stateTexts.size())) ? m_stateTexts[size_t(s)] : QString();
 }
 
 void CXLed::SetIcons(int idA, int widthA, int heightA, int idB, int widthB, int heightB)
@@ -24,8 +37,10 @@ void CXLed::SetIcons(int idA, int widthA, int heightA, int idB, int widthB, int 
 
 void CXLed::SetState(int state)
 {
-    if (m_blinker.setState(state))
+    if (m_blinker.setState(state)) {
         update();
+        accessibility::valueChanged(this);
+    }
 }
 
 void CXLed::tick()

@@ -7,13 +7,15 @@
 // Only the picture is painted, at (0, 0) in its own size: the parent's
 // background shows around and through it.
 
+#include "widgets/accessible_value.h"
 #include "widgets/icon_picture.h"
-#include "widgets/led_blinker.h"
-#include "widgets/tick_timer.h"
+#include "widgets/state/led_blinker.h"
+#include "widgets/state/tick_timer.h"
 
 #include <QWidget>
+#include <array>
 
-class CXLed : public QWidget
+class CXLed : public QWidget, public AccessibleValue
 {
     Q_OBJECT
 public:
@@ -44,6 +46,12 @@ public:
 
     QSize sizeHint() const override;
 
+    // The words for states 0..3 in the operator's language, for screen
+    // readers: the lamp's accessible value is the word of its state.
+    void SetStateTexts(const std::array<QString, 4>& texts);
+    QString accessibleValue() const override;
+    QAccessible::Role accessibleRole() const override { return QAccessible::Indicator; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -52,4 +60,5 @@ private:
     IconPicture m_b;
     LedBlinker m_blinker;
     TickTimer m_timer;
+    std::array<QString, 4> m_stateTexts;
 };

@@ -1,6 +1,6 @@
 #include "widgets/xprogress_ctrl.h"
 
-#include "widgets/colorref.h"
+#include "widgets/state/colorref.h"
 #include "widgets/widget_painting.h"
 
 #include <QPainter>
@@ -11,6 +11,15 @@
 CXProgressCtrl::CXProgressCtrl(QWidget* parent)
     : QWidget(parent), m_background(colorref::rgb(208, 209, 193)), m_bar(colorref::rgb(89, 219, 75))
 {
+    accessibility::install();
+}
+
+QString CXProgressCtrl::accessibleValue() const
+{
+    if (m_maximum <= 0)
+        return QStringLiteral("0 %");
+    const long long percent = std::clamp<long long>(100LL * m_value / m_maximum, 0, 100);
+    return QStringLiteral("%1 %").arg(percent);
 }
 
 void CXProgressCtrl::SetRange(int maximum)
@@ -19,12 +28,14 @@ void CXProgressCtrl::SetRange(int maximum)
         return;
     m_maximum = maximum;
     update();
+    accessibility::valueChanged(this);
 }
 
 void CXProgressCtrl::SetValue(int value)
 {
     m_value = value;
     update();
+    accessibility::valueChanged(this);
 }
 
 void CXProgressCtrl::SetBackgroundColor(uint32_t colorref)

@@ -4,10 +4,12 @@
 // a sunken edge. The fill runs from the left edge to value x width / maximum
 // pixels; a value above the maximum is clipped at the right edge.
 
+#include "widgets/accessible_value.h"
+
 #include <QWidget>
 #include <cstdint>
 
-class CXProgressCtrl : public QWidget
+class CXProgressCtrl : public QWidget, public AccessibleValue
 {
     Q_OBJECT
 public:
@@ -31,6 +33,10 @@ public:
     static uint32_t shade(uint32_t colorref, int row, int height);
 
     QSize sizeHint() const override { return {100, 14}; }
+
+    // How full the bar is, as a percentage of its bound ("46 %").
+    QString accessibleValue() const override;
+    QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

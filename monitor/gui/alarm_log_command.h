@@ -4,7 +4,7 @@
 // window keeps repainting and the poll cycle keeps going), writes the page,
 // tells the operator when that failed, and offers the viewer.
 
-#include "monitor/alarm_row.h"
+#include "station/alarm_row.h"
 
 #include <QString>
 #include <functional>

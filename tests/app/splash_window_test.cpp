@@ -1,5 +1,5 @@
+#include "app/gui/splash_window.h"
 #include "app/language.h"
-#include "app/splash_window.h"
 
 #include <QGuiApplication>
 #include <QScreen>

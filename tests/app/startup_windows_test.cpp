@@ -2,7 +2,7 @@
 #include "app/clock.h"
 #include "app/file_opener.h"
 #include "app/single_instance.h"
-#include "app/widget_startup_windows.h"
+#include "monitor/gui/widget_startup_windows.h"
 #include "support/fake_link.h"
 #include "support/scripted_prompter.h"
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/resource.h>
+#include <system_error>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -526,12 +527,11 @@ TEST(RecorderThread, StartsRecordsAndStopsLikeTheMainWindow)
 TEST(RecorderThread, AThreadScheduledLateIsNotAFailedStart)
 {
     Rig rig;
-    rig.recorder.setThreadLauncher([](std::thread& t, std::function<void()> body) {
-        t = std::thread([body = std::move(body)] {
+    rig.recorder.setThreadLauncher([](std::function<void()> body) {
+        return std::thread([body = std::move(body)] {
             std::this_thread::sleep_for(300ms);
             body();
         });
-        return true;
     });
     EXPECT_TRUE(StartRecorderThread(rig.recorder, rig.prompter, rig.language, 100ms));
     EXPECT_EQ(rig.prompter.count(), 0u) << "a late thread is no reason to ask";
@@ -556,11 +556,11 @@ TEST(RecorderThread, AThreadThatCannotBeCreatedIsRetriedOnYes)
         SCOPED_TRACE(row.failures);
         Rig rig;
         int calls = 0;
-        rig.recorder.setThreadLauncher([&](std::thread& t, std::function<void()> body) {
+        rig.recorder.setThreadLauncher([&](std::function<void()> body) {
             if (++calls <= row.failures)
-                return false;
-            t = std::thread(std::move(body));
-            return true;
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again));
+            return std::thread(std::move(body));
         });
         for (PromptAnswer a : row.answers)
             rig.prompter.queue(a);

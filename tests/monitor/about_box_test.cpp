@@ -4,8 +4,8 @@
 #include "app/language.h"
 #include "app/settings_record.h"
 #include "main_window_fixture.h"
-#include "monitor/about_box.h"
-#include "monitor/system_info_window.h"
+#include "monitor/gui/about_box.h"
+#include "monitor/gui/system_info_window.h"
 #include "widgets/xicon.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "app/language.h"
 #include "app/profile_file.h"
 #include "app/settings_record.h"
-#include "monitor/main_window.h"
+#include "monitor/gui/main_window.h"
 #include "monitor/monitor_core.h"
 #include "monitor_test_setup.h"
 #include "support/fake_link.h"

@@ -3,7 +3,7 @@
 // questions, the close routine, the recorder's life and the keys it ignores.
 
 #include "main_window_fixture.h"
-#include "monitor/main_window_layout.h"
+#include "monitor/gui/main_window_layout.h"
 #include "widgets/graph.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_error_ctrl.h"
@@ -554,11 +554,11 @@ void MainWindowTest::recorderThatCannotStart()
         f.prompter.queue(PromptAnswer(a));
     auto left = std::make_shared<int>(failures);
     MainWindowOptions options;
-    options.recorderLauncher = [left](std::thread& thread, std::function<void()> body) {
+    options.recorderLauncher = [left](std::function<void()> body) {
         if ((*left)-- > 0)
-            return false;
-        thread = std::thread(std::move(body));
-        return true;
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::thread(std::move(body));
     };
     CCPL_HL20Dlg& w = f.build(std::move(options));
 

@@ -6,7 +6,7 @@
 #include "app/device_catalogue.h"
 #include "app/language.h"
 #include "app/settings_record.h"
-#include "monitor/live_state.h"
+#include "station/live_state.h"
 #include "support/scripted_prompter.h"
 
 // The application's two catalogues, as start-up builds them.

@@ -2,13 +2,13 @@
 // PNG files, for looking at them: widget_gallery <folder>. Run it with
 // QT_SCALE_FACTOR=2 to see the high-DPI rendering.
 
-#include "monitor/alarm_row.h"
+#include "station/alarm_row.h"
 #include "widgets/color_rect.h"
-#include "widgets/colorref.h"
 #include "widgets/graph.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_error_ctrl.h"
 #include "widgets/picture_catalog.h"
+#include "widgets/state/colorref.h"
 #include "widgets/water_tank.h"
 #include "widgets/xicon.h"
 #include "widgets/xlabel.h"

@@ -1,11 +1,11 @@
 // The rules of the display widgets, driven tick by tick without a widget:
 // lamp timing, tank levels, waves and markers, the heat chart.
 
-#include "widgets/colorref.h"
-#include "widgets/led_blinker.h"
-#include "widgets/strip_chart.h"
-#include "widgets/tick_timer.h"
-#include "widgets/water_tank_state.h"
+#include "widgets/state/colorref.h"
+#include "widgets/state/led_blinker.h"
+#include "widgets/state/strip_chart.h"
+#include "widgets/state/tick_timer.h"
+#include "widgets/state/water_tank_state.h"
 
 #include <QTest>
 

@@ -1,14 +1,14 @@
 // The display widgets seen from outside: what they paint (grab()) and how
 // they answer their owners. Timers are switched off and driven by hand.
 
-#include "monitor/alarm_row.h"
-#include "widgets/color_chooser.h"
+#include "station/alarm_row.h"
 #include "widgets/color_rect.h"
-#include "widgets/colorref.h"
 #include "widgets/graph.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_error_ctrl.h"
 #include "widgets/picture_catalog.h"
+#include "widgets/state/color_chooser.h"
+#include "widgets/state/colorref.h"
 #include "widgets/water_tank.h"
 #include "widgets/xicon.h"
 #include "widgets/xlabel.h"

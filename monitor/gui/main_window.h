@@ -2,17 +2,14 @@
 // The main window of the panel. Start-up runs it modally; when it closes,
 // the program ends.
 //
-// It shows what the monitoring core publishes (DisplayState) and forwards
-// the operator's clicks to it; it owns the state shared with the recorder
-// (link values, live values, alarm flags, the recorder's control word) and
-// the recorder thread, which runs from initialisation to close.
+// It shows what the panel session publishes (DisplayState) and forwards the
+// operator's clicks to it. The session owns the threads and the state they
+// share; the window holds one session from initialisation to close.
 
-#include "database/recorder.h"
 #include "monitor/display_state.h"
-#include "monitor/live_state.h"
-#include "monitor/poll_cycle.h"
+#include "monitor/panel_session.h"
 #include "widgets/dialog_units.h"
-#include "widgets/tick_timer.h"
+#include "widgets/state/tick_timer.h"
 
 #include <QDialog>
 #include <array>
@@ -62,14 +59,7 @@ struct MainWindowServices
     std::function<void()> help;
 };
 
-struct MainWindowOptions
-{
-    PollOptions poll;
-    // Creates the recorder thread; empty: a std::thread.
-    Recorder::ThreadLauncher recorderLauncher;
-    // How long initialisation waits for the recorder thread to report.
-    std::chrono::milliseconds recorderStartWait{100};
-};
+using MainWindowOptions = PanelSessionOptions;
 
 class CCPL_HL20Dlg : public QDialog
 {
@@ -107,10 +97,11 @@ public:
     // The window's width in dialog units as the core last asked for it.
     int widthDu() const { return m_widthDu; }
 
-    MonitorCore& core() { return *m_core; }
-    Recorder& recorder() { return *m_recorder; }
-    RecorderShared& recorderShared() { return m_recorderShared; }
-    LinkValues& linkValues() { return m_linkValues; }
+    PanelSession& session() { return *m_session; }
+    MonitorCore& core() { return m_session->core(); }
+    Recorder& recorder() { return m_session->recorder(); }
+    RecorderShared& recorderShared() { return m_session->recorderShared(); }
+    LinkValues& linkValues() { return m_session->linkValues(); }
 
     // Pulls the newest display state from the core and shows it.
     void render();
@@ -130,29 +121,18 @@ private:
     void connectCommands();
     void applyTopMost();
     void setWidthDu(int du);
-    bool startRecorder();
+    void nameForScreenReaders();
     void stopThreads();
     void showState(const DisplayState& d, const DisplayState* before);
 
     MainWindowServices m_services;
-    MainWindowOptions m_options;
     DialogUnits m_units;
-
-    // Shared with the poll thread and the recorder.
-    LinkValues m_linkValues;
-    LiveValues m_live;
-    AlarmFlags m_flags;
-    RecorderShared m_recorderShared;
-    std::unique_ptr<Recorder> m_recorder;
-    // Last: destroyed first, so no poll thread outlives what it writes to.
-    std::unique_ptr<MonitorCore> m_core;
+    std::unique_ptr<PanelSession> m_session;
 
     TickTimer m_timer;
     std::optional<DisplayState> m_shown;
     int m_widthDu = 0;
     bool m_autoConnectPending = false;
-    bool m_closing = false; // the threads are being stopped
-    bool m_stopped = false; // ... and have stopped
     uint32_t m_newestAlarmRow = 0;
     bool m_anyAlarmRow = false;
 

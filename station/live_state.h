@@ -16,8 +16,8 @@ constexpr int kAlarmCount = 32;
 struct LinkValues
 {
     std::atomic<int32_t> pollRunning{0};
-    std::atomic<int32_t> linkState{0};      // 0 idle, 1 no answer, 2 exchanging
-    std::atomic<int32_t> linkWatchdog{0};   // seconds left before the device counts as lost
+    std::atomic<int32_t> linkState{0};    // 0 idle, 1 no answer, 2 exchanging
+    std::atomic<int32_t> linkWatchdog{0}; // seconds left before the device counts as lost
     std::atomic<float> readsPerSecond{0.0f};
     std::atomic<int32_t> connectedSeconds{0};
     std::atomic<int32_t> firmwareVersion{0};

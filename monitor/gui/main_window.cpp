@@ -1,15 +1,16 @@
-#include "monitor/main_window.h"
+#include "monitor/gui/main_window.h"
 
 #include "app/clock.h"
 #include "app/device_catalogue.h"
 #include "app/language.h"
 #include "app/prompter.h"
 #include "app/settings_record.h"
+#include "app/text_ids.h"
 #include "database/gui/qt_save_file_chooser.h"
-#include "monitor/about_box.h"
+#include "monitor/gui/about_box.h"
 #include "monitor/gui/alarm_log_command.h"
-#include "monitor/main_window_layout.h"
-#include "monitor/monitor_core.h"
+#include "monitor/gui/main_window_controls.h"
+#include "monitor/gui/main_window_layout.h"
 #include "widgets/graph.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_error_ctrl.h"
@@ -36,12 +37,12 @@
 #include <thread>
 
 namespace layout = main_window_layout;
+using namespace main_window;
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr int kTimerPeriodMs = 1000;
-constexpr unsigned kAboutTextId = 11;
 constexpr int kBoldWeight = 700;
 // The value labels' size unless a control says otherwise.
 constexpr int kValuePoints = 9;
@@ -51,15 +52,15 @@ constexpr int kValuePoints = 9;
 constexpr char16_t kRelaySettingsTemplateText[] = u"УСТАВКИ";
 
 // Pixel sizes of the pictures.
-constexpr QSize kPlainLamp{20, 20};
-constexpr QSize kFaultLamp{128, 20};
-constexpr QSize kShortLamp{48, 20};
-constexpr QSize kLockedLamp{100, 20};
-constexpr QSize kRelayPicture{40, 40};
-constexpr QSize kActivityPicture{60, 40};
-constexpr QSize kClockPicture{24, 24};
-constexpr QSize kPumpButtonPicture{64, 26};
-constexpr QSize kResetButtonPicture{128, 26};
+constexpr QSize kPlainLampSize{20, 20};
+constexpr QSize kFaultLampSize{128, 20};
+constexpr QSize kShortLampSize{48, 20};
+constexpr QSize kLockedLampSize{100, 20};
+constexpr QSize kRelayPictureSize{40, 40};
+constexpr QSize kActivityPictureSize{60, 40};
+constexpr QSize kClockPictureSize{24, 24};
+constexpr QSize kPumpButtonSize{64, 26};
+constexpr QSize kResetButtonSize{128, 26};
 // A picture button is its picture plus room to move one pixel either way.
 constexpr QSize kButtonMargin{4, 4};
 
@@ -108,32 +109,24 @@ void setUnit(CXLabel* label, const QString& text)
 
 CCPL_HL20Dlg::CCPL_HL20Dlg(const MainWindowServices& services, MainWindowOptions options,
                            QWidget* parent)
-    : QDialog(parent), m_services(services), m_options(std::move(options)),
-      m_units(DialogUnits::forFont(dialogFont())), m_recorderShared(m_live),
+    : QDialog(parent), m_services(services), m_units(DialogUnits::forFont(dialogFont())),
+      m_session(std::make_unique<PanelSession>(
+          PanelSessionServices{services.settings, services.language, services.catalogues,
+                               services.link, services.clock, services.prompter, services.profile,
+                               services.databaseDir},
+          std::move(options))),
       m_timer(kTimerPeriodMs, [this] { OnTimer(); })
 {
     setObjectName(QStringLiteral("mainWindow"));
-    m_recorder = std::make_unique<Recorder>(m_recorderShared, services.clock, services.prompter,
-                                            services.profile, services.language,
-                                            services.databaseDir, m_linkValues, m_flags);
-    if (m_options.recorderLauncher)
-        m_recorder->setThreadLauncher(m_options.recorderLauncher);
-    m_core = std::make_unique<MonitorCore>(
-        services.settings, services.link, services.clock, services.prompter, services.language,
-        services.catalogues, m_linkValues, m_live, m_flags, m_options.poll);
     // The notifier may run on the poll thread: it only posts the rendering.
-    m_core->display().setNotifier(
+    core().display().setNotifier(
         [this] { QMetaObject::invokeMethod(this, &CCPL_HL20Dlg::render, Qt::QueuedConnection); });
     OnInitDialog();
 }
 
-CCPL_HL20Dlg::~CCPL_HL20Dlg()
-{
-    // A window destroyed without its close routine still stops its threads:
-    // the core before the recorder, both before the state they share.
-    m_core->display().setNotifier({});
-    m_core->shutdown();
-}
+// A window destroyed without its close routine still stops its threads: the
+// session's destructor does it, in order.
+CCPL_HL20Dlg::~CCPL_HL20Dlg() = default;
 
 void CCPL_HL20Dlg::OnInitDialog()
 {
@@ -148,17 +141,18 @@ void CCPL_HL20Dlg::OnInitDialog()
     setAutoFillBackground(true);
 
     createControls();
+    nameForScreenReaders();
     connectCommands();
-    m_core->setHeatGraphHeight(m_heatGraph->height());
+    core().setHeatGraphHeight(m_heatGraph->height());
 
     // The local clock shows at once, not only at the first timer tick.
     const QString now = formatLocalClock(m_services.clock.localTime());
-    m_core->display().modify([&](DisplayState& d) { d.localTime = now; });
+    core().display().modify([&](DisplayState& d) { d.localTime = now; });
 
     m_alarmList->SetUpList(lang);
 
     // The database button works as long as the recorder does.
-    m_database->setEnabled(startRecorder());
+    m_database->setEnabled(m_session->ensureRecorder());
 
     m_timer.start();
     applyTopMost();
@@ -249,76 +243,78 @@ void CCPL_HL20Dlg::createControls()
     auto slot = [](int id, QSize size) { return CXIcon::Slot{id, size.width(), size.height()}; };
 
     // Group boxes first: everything inside is stacked above them.
-    group(1001, lang.text(32));
-    group(1002, lang.text(33));
-    m_secondRelayGroup = group(1003, lang.text(34));
-    group(1004, lang.text(36));
-    group(1024, lang.text(40));
-    group(1065, lang.text(30));
-    group(1064, lang.text(31));
-    group(1070, QString::fromUtf16(kRelaySettingsTemplateText));
+    group(kGroupSensors, lang.text(text_id::kGroupSensors));
+    group(kGroupPumpRelay1, lang.text(text_id::kGroupPumpRelay1));
+    m_secondRelayGroup = group(kGroupSecondRelay, lang.text(text_id::kGroupAlarmRelay));
+    group(kGroupExternalControl, lang.text(text_id::kGroupExternalControl));
+    group(kGroupCommunication, lang.text(text_id::kGroupCommunication));
+    group(kGroupVoltages, lang.text(text_id::kGroupVoltages));
+    group(kGroupCurrents, lang.text(text_id::kGroupCurrents));
+    group(kGroupRelaySettings, QString::fromUtf16(kRelaySettingsTemplateText));
 
     // Sensors.
     m_tank = new CWaterTank(lang);
-    place(m_tank, 1000, m_tank->sizeHint());
+    place(m_tank, kTank, m_tank->sizeHint());
     m_tank->SetBackgroundColor(s.crBackground);
     m_tank->LoadPictures();
 
     // Relays and external inputs.
-    m_pumpRelay1 = lamp(1005, pictures::Lamp::Plain, kPlainLamp);
-    m_pumpPicture = picture(1013, kRelayPicture, slot(pictures::kPump, kRelayPicture));
-    m_pumpAuto = pictureButton(1009, pictures::Button::Auto, kPumpButtonPicture);
-    m_pumpOff = pictureButton(1010, pictures::Button::Off, kPumpButtonPicture);
-    m_secondRelay = lamp(1006, pictures::Lamp::Plain, kPlainLamp);
-    m_secondRelayPicture = picture(1014, kRelayPicture, slot(pictures::kBeacon, kRelayPicture),
-                                   slot(pictures::kPump, kRelayPicture));
-    m_input1 = lamp(1007, pictures::Lamp::Plain, kPlainLamp);
-    caption(1015, 37);
-    m_input2 = lamp(1008, pictures::Lamp::Plain, kPlainLamp);
-    caption(1016, 38);
+    m_pumpRelay1 = lamp(kPumpRelayLamp, pictures::Lamp::Plain, kPlainLampSize);
+    m_pumpPicture =
+        picture(kPumpPicture, kRelayPictureSize, slot(pictures::kPump, kRelayPictureSize));
+    m_pumpAuto = pictureButton(kPumpAuto, pictures::Button::Auto, kPumpButtonSize);
+    m_pumpOff = pictureButton(kPumpOff, pictures::Button::Off, kPumpButtonSize);
+    m_secondRelay = lamp(kSecondRelayLamp, pictures::Lamp::Plain, kPlainLampSize);
+    m_secondRelayPicture =
+        picture(kSecondRelayPicture, kRelayPictureSize, slot(pictures::kBeacon, kRelayPictureSize),
+                slot(pictures::kPump, kRelayPictureSize));
+    m_input1 = lamp(kInput1Lamp, pictures::Lamp::Plain, kPlainLampSize);
+    caption(kInput1Caption, text_id::kExternalInput1);
+    m_input2 = lamp(kInput2Lamp, pictures::Lamp::Plain, kPlainLampSize);
+    caption(kInput2Caption, text_id::kExternalInput2);
 
     // Dry-run delay, status lamps, alarms.
-    m_dryRunCaption = caption(1017, 39);
-    m_dryRunDelay = value(1018, 23, 10);
-    m_fault = lamp(1020, pictures::Lamp::Fault, kFaultLamp);
-    m_autoRestart = lamp(1021, pictures::Lamp::AutoRestart, kShortLamp);
-    m_hysteresis = lamp(1022, pictures::Lamp::Hysteresis, kShortLamp);
-    m_resetAlarms = pictureButton(1023, pictures::Button::ResetError, kResetButtonPicture);
+    m_dryRunCaption = caption(kDryRunCaption, text_id::kDryRunDelay);
+    m_dryRunDelay = value(kDryRunDelay, text_id::kUnitMinute, 10);
+    m_fault = lamp(kFaultLamp, pictures::Lamp::Fault, kFaultLampSize);
+    m_autoRestart = lamp(kAutoRestartLamp, pictures::Lamp::AutoRestart, kShortLampSize);
+    m_hysteresis = lamp(kHysteresisLamp, pictures::Lamp::Hysteresis, kShortLampSize);
+    m_resetAlarms = pictureButton(kResetAlarms, pictures::Button::ResetError, kResetButtonSize);
     m_alarmList = new CListErrorCtrl;
-    place(m_alarmList, 1019);
+    place(m_alarmList, kAlarmList);
 
     // Communication.
-    caption(1026, 45);
-    m_activity =
-        picture(1025, kActivityPicture, slot(pictures::kActivityDisconnected, kActivityPicture),
-                slot(pictures::kActivityNoAnswer, kActivityPicture),
-                slot(pictures::kActivityExchanging, kActivityPicture));
-    caption(1027, 46);
-    m_linkState = value(1030, 0);
-    caption(1028, 47);
-    m_speed = value(1031, 0);
-    m_readRate = value(1032, 27);
-    caption(1029, 48);
-    m_connectionTime = value(1033, 0);
-    picture(1040, kClockPicture, slot(pictures::kClock, kClockPicture));
-    m_localTime = value(1041, 0, 8);
+    caption(kActivityCaption, text_id::kActivity);
+    m_activity = picture(kActivityPicture, kActivityPictureSize,
+                         slot(pictures::kActivityDisconnected, kActivityPictureSize),
+                         slot(pictures::kActivityNoAnswer, kActivityPictureSize),
+                         slot(pictures::kActivityExchanging, kActivityPictureSize));
+    caption(kLinkStateCaption, text_id::kLinkState);
+    m_linkState = value(kLinkState, 0);
+    caption(kSpeedCaption, text_id::kSpeed);
+    m_speed = value(kSpeed, 0);
+    m_readRate = value(kReadRate, text_id::kUnitReadsPerSecond);
+    caption(kConnectionTimeCaption, text_id::kConnectionTime);
+    m_connectionTime = value(kConnectionTime, 0);
+    picture(kClockPicture, kClockPictureSize, slot(pictures::kClock, kClockPictureSize));
+    m_localTime = value(kLocalTime, 0, 8);
     m_localTime->SetTextColor(0); // black
 
     // Commands.
-    m_connect = button(1034, 51);
-    m_database = button(1035, 53);
-    m_settingsButton = button(1036, 54);
-    m_alarmLog = button(1037, 56);
-    m_parameters = button(1038, 55);
-    m_exit = button(1039, 57);
+    m_connect = button(kConnect, text_id::kConnect);
+    m_database = button(kDatabase, text_id::kDatabase);
+    m_settingsButton = button(kSettings, text_id::kSettings);
+    m_alarmLog = button(kAlarmLog, text_id::kAlarmLog);
+    m_parameters = button(kParameters, text_id::kParameters);
+    m_exit = button(kExit, text_id::kExit);
 
     // The window has no system menu of its own here: the about box opens
     // from this button beside the commands and from the window's context menu.
-    if (!lang.text(kAboutTextId).isEmpty()) {
+    if (!lang.text(text_id::kAbout).isEmpty()) {
         m_about = new QToolButton(this);
         m_about->setObjectName(QStringLiteral("aboutButton"));
         m_about->setIcon(pictures::windowIcon());
-        m_about->setToolTip(lang.text(kAboutTextId));
+        m_about->setToolTip(lang.text(text_id::kAbout));
         m_about->setAutoRaise(true);
         const layout::Place& p = layout::kAboutButton;
         const QRect r = m_units.rect(p.x, p.y, p.width, p.height);
@@ -327,40 +323,41 @@ void CCPL_HL20Dlg::createControls()
     }
 
     // Motor-protection relay.
-    CXLabel* relayName = value(1060, 0, 20);
+    CXLabel* relayName = value(kRelayName, 0, 20);
     relayName->SetTextColor(s.crText);
-    relayName->SetValueText(lang.text(28));
-    m_loadRelay = lamp(1011, pictures::Lamp::Plain, kPlainLamp);
-    caption(1088, 98);
-    m_locked = lamp(1087, pictures::Lamp::Locked, kLockedLamp);
-    caption(1058, 29);
-    m_heating = value(1059, 17);
+    relayName->SetValueText(lang.text(text_id::kRelayName));
+    m_loadRelay = lamp(kLoadRelayLamp, pictures::Lamp::Plain, kPlainLampSize);
+    caption(kLoadRelayCaption, text_id::kLoadRelay);
+    m_locked = lamp(kLockedLamp, pictures::Lamp::Locked, kLockedLampSize);
+    caption(kHeatingCaption, text_id::kHeating);
+    m_heating = value(kHeating, text_id::kUnitPercent);
     m_heatGraph = new CGraph;
-    place(m_heatGraph, 1069);
+    place(m_heatGraph, kHeatGraph);
 
-    constexpr std::array<int, 3> kPhaseCaptions{41, 42, 43};
-    for (size_t i = 0; i < 3; ++i) {
-        const int row = int(i) * 2;
-        caption(1044 + row, unsigned(kPhaseCaptions[i]));
-        m_voltageBars[i] = new CXProgressCtrl;
-        place(m_voltageBars[i], 1061 + int(i));
-        m_voltages[i] = value(1045 + row, 16);
-        caption(1050 + row, unsigned(kPhaseCaptions[i]));
-        m_currentBars[i] = new CXProgressCtrl;
-        place(m_currentBars[i], 1066 + int(i));
-        m_currents[i] = value(1051 + row, 15);
+    for (int i = 0; i < 3; ++i) {
+        const unsigned phase = text_id::kPhaseL1 + unsigned(i);
+        const int row = i * kPhaseStep;
+        caption(kVoltageL1Caption + row, phase);
+        m_voltageBars[size_t(i)] = new CXProgressCtrl;
+        place(m_voltageBars[size_t(i)], kVoltageBarL1 + i);
+        m_voltages[size_t(i)] = value(kVoltageL1 + row, text_id::kUnitVolt);
+        caption(kCurrentL1Caption + row, phase);
+        m_currentBars[size_t(i)] = new CXProgressCtrl;
+        place(m_currentBars[size_t(i)], kCurrentBarL1 + i);
+        m_currents[size_t(i)] = value(kCurrentL1 + row, text_id::kUnitAmpere);
     }
-    caption(1056, 44);
-    m_zeroSequence = value(1057, 15);
-    caption(1042, 89);
-    m_insulation = value(1043, 25);
+    caption(kZeroSequenceCaption, text_id::kZeroSequenceCurrent);
+    m_zeroSequence = value(kZeroSequence, text_id::kUnitAmpere);
+    caption(kInsulationCaption, text_id::kInsulation);
+    m_insulation = value(kInsulation, text_id::kUnitMegaOhm);
 
-    // Relay settings: captions 1079..1086 (texts 90..97) beside values
-    // 1071..1078.
-    constexpr std::array<unsigned, 8> kSettingUnits{22, 17, 17, 17, 15, 17, 22, 22};
-    for (size_t i = 0; i < kSettingUnits.size(); ++i) {
-        caption(1079 + int(i), 90 + unsigned(i));
-        m_relaySettings[i] = value(1071 + int(i), kSettingUnits[i]);
+    // Relay settings: eight captions beside their values.
+    constexpr std::array<unsigned, kRelaySettingCount> kSettingUnits{
+        text_id::kUnitSecond, text_id::kUnitPercent, text_id::kUnitPercent, text_id::kUnitPercent,
+        text_id::kUnitAmpere, text_id::kUnitPercent, text_id::kUnitSecond,  text_id::kUnitSecond};
+    for (int i = 0; i < kRelaySettingCount; ++i) {
+        caption(kFirstRelaySettingCaption + i, text_id::kFirstRelaySetting + unsigned(i));
+        m_relaySettings[size_t(i)] = value(kFirstRelaySetting + i, kSettingUnits[size_t(i)]);
     }
 
     // Bars: voltages up to 500 V, currents up to 1 A (in 0.1 A) until the
@@ -369,6 +366,93 @@ void CCPL_HL20Dlg::createControls()
         bar->SetRange(500);
     for (CXProgressCtrl* bar : m_currentBars)
         bar->SetRange(10);
+}
+
+void CCPL_HL20Dlg::nameForScreenReaders()
+{
+    const CLanguage& lang = m_services.language;
+    // A caption ends with a colon on screen; a name reads without it.
+    auto words = [&](unsigned id) {
+        QString t = lang.text(id).simplified();
+        if (t.endsWith(QLatin1Char(':')))
+            t.chop(1);
+        return t;
+    };
+    auto inGroup = [&](unsigned captionId, unsigned groupId) {
+        return lang.text(text_id::kCaptionInGroup).arg(words(captionId), words(groupId));
+    };
+    const std::array<QString, 4> lampStates{
+        lang.text(text_id::kLampOff), lang.text(text_id::kLampOn),
+        lang.text(text_id::kLampBlinking), lang.text(text_id::kLampFlashing)};
+    const int language = lang.language();
+
+    const std::pair<CXLed*, QString> lamps[] = {
+        {m_pumpRelay1, words(text_id::kGroupPumpRelay1)},
+        {m_secondRelay, words(text_id::kGroupAlarmRelay)},
+        {m_input1, words(text_id::kExternalInput1)},
+        {m_input2, words(text_id::kExternalInput2)},
+        {m_loadRelay, words(text_id::kLoadRelay)},
+        {m_fault,
+         pictures::pictureWord(pictures::lampPictures(pictures::Lamp::Fault, language).on)},
+        {m_autoRestart,
+         pictures::pictureWord(pictures::lampPictures(pictures::Lamp::AutoRestart, language).on)},
+        {m_hysteresis,
+         pictures::pictureWord(pictures::lampPictures(pictures::Lamp::Hysteresis, language).on)},
+        {m_locked,
+         pictures::pictureWord(pictures::lampPictures(pictures::Lamp::Locked, language).on)},
+    };
+    for (const auto& [led, name] : lamps) {
+        led->setAccessibleName(name);
+        led->SetStateTexts(lampStates);
+    }
+
+    const std::pair<CIconButton*, pictures::Button> buttons[] = {
+        {m_pumpAuto, pictures::Button::Auto},
+        {m_pumpOff, pictures::Button::Off},
+        {m_resetAlarms, pictures::Button::ResetError},
+    };
+    for (const auto& [button, kind] : buttons)
+        button->setAccessibleName(
+            pictures::pictureWord(pictures::buttonPictures(kind, language).normal));
+    if (m_about)
+        m_about->setAccessibleName(words(text_id::kAbout));
+
+    m_tank->setAccessibleName(words(text_id::kGroupSensors));
+    m_pumpPicture->setAccessibleName(lang.text(text_id::kPumpPicture));
+    m_secondRelayPicture->setAccessibleName(words(text_id::kGroupAlarmRelay));
+    m_secondRelayPicture->SetSlotTexts(
+        {lang.text(text_id::kBeaconPicture), lang.text(text_id::kPumpPicture), QString()});
+    m_activity->setAccessibleName(words(text_id::kActivity));
+    m_activity->SetSlotTexts({lang.text(text_id::kDisconnected),
+                              lang.text(text_id::kActivityNoAnswer),
+                              lang.text(text_id::kActivityExchanging)});
+    m_heatGraph->setAccessibleName(words(text_id::kHeating));
+
+    const std::pair<CXLabel*, QString> values[] = {
+        {m_dryRunDelay, words(text_id::kDryRunDelay)},
+        {m_linkState, words(text_id::kLinkState)},
+        {m_speed, words(text_id::kSpeed)},
+        {m_readRate, lang.text(text_id::kReadRate)},
+        {m_connectionTime, words(text_id::kConnectionTime)},
+        {m_localTime, lang.text(text_id::kLocalTime)},
+        {m_heating, words(text_id::kHeating)},
+        {m_zeroSequence, words(text_id::kZeroSequenceCurrent)},
+        {m_insulation, words(text_id::kInsulation)},
+    };
+    for (const auto& [label, name] : values)
+        label->setAccessibleName(name);
+    for (int i = 0; i < 3; ++i) {
+        const unsigned phase = text_id::kPhaseL1 + unsigned(i);
+        m_voltages[size_t(i)]->setAccessibleName(inGroup(phase, text_id::kGroupVoltages));
+        m_voltageBars[size_t(i)]->setAccessibleName(inGroup(phase, text_id::kGroupVoltages));
+        m_currents[size_t(i)]->setAccessibleName(inGroup(phase, text_id::kGroupCurrents));
+        m_currentBars[size_t(i)]->setAccessibleName(inGroup(phase, text_id::kGroupCurrents));
+    }
+    for (int i = 0; i < kRelaySettingCount; ++i)
+        m_relaySettings[size_t(i)]->setAccessibleName(
+            words(text_id::kFirstRelaySetting + unsigned(i)));
+    if (auto* relayName = findChild<CXLabel*>(controlName(kRelayName)))
+        relayName->setAccessibleName(words(text_id::kRelayName));
 }
 
 void CCPL_HL20Dlg::connectCommands()
@@ -414,12 +498,6 @@ void CCPL_HL20Dlg::setWidthDu(int du)
     }
 }
 
-bool CCPL_HL20Dlg::startRecorder()
-{
-    return StartRecorderThread(*m_recorder, m_services.prompter, m_services.language,
-                               m_options.recorderStartWait);
-}
-
 void CCPL_HL20Dlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -436,9 +514,9 @@ void CCPL_HL20Dlg::showEvent(QShowEvent* event)
 void CCPL_HL20Dlg::OnConnect()
 {
     // No connection is made once the window is closing.
-    if (m_closing || m_stopped)
+    if (m_session->stopping() || m_session->stopped())
         return;
-    const ConnectResult result = m_core->OnConnect();
+    const ConnectResult result = core().OnConnect();
     render();
     if (result.closeProgram) {
         close();
@@ -450,21 +528,17 @@ void CCPL_HL20Dlg::OnConnect()
 
 void CCPL_HL20Dlg::OnPumpAuto()
 {
-    if (m_services.prompter.ask(m_core->pumps().confirmationRequest(PumpCommand::Auto)) ==
-        PromptAnswer::Yes)
-        m_core->OnPumpAuto();
+    m_session->pumpAuto();
 }
 
 void CCPL_HL20Dlg::OnPumpOff()
 {
-    if (m_services.prompter.ask(m_core->pumps().confirmationRequest(PumpCommand::Off)) ==
-        PromptAnswer::Yes)
-        m_core->OnPumpOff();
+    m_session->pumpOff();
 }
 
 void CCPL_HL20Dlg::OnResetAlarms()
 {
-    m_core->OnResetAlarms();
+    core().OnResetAlarms();
 }
 
 void CCPL_HL20Dlg::OnAlarmLog()
@@ -473,8 +547,8 @@ void CCPL_HL20Dlg::OnAlarmLog()
     const AlarmLogServices services{
         m_services.settings, m_services.link, m_services.clock, m_services.language,
         m_services.catalogues, m_services.prompter, chooser,
-        [this] { return int(m_linkValues.firmwareVersion.load()); },
-        [this] { return m_core->display().peek().alarmRows; }, {}, {}};
+        [this] { return int(linkValues().firmwareVersion.load()); },
+        [this] { return core().display().peek().alarmRows; }, {}, {}};
     runAlarmLogReport(this, services);
 }
 
@@ -482,7 +556,7 @@ void CCPL_HL20Dlg::OnDatabase()
 {
     // A recorder that has ended is started again; the database window
     // itself is not part of the program yet.
-    if (m_recorder->recorderRunning.load() == 0 && !startRecorder())
+    if (!m_session->recorderRunning() && !m_session->ensureRecorder())
         m_database->setEnabled(false);
 }
 
@@ -500,46 +574,28 @@ void CCPL_HL20Dlg::OnAbout()
 
 void CCPL_HL20Dlg::OnTimer()
 {
-    m_core->OnTimer();
+    core().OnTimer();
 }
 
 bool CCPL_HL20Dlg::OnClose()
 {
-    if (m_closing)
+    if (!m_session->confirmClose())
         return false;
-    if (m_stopped)
-        return true;
-    if (m_linkValues.pollRunning.load() == 1) {
-        PromptRequest question;
-        question.caption = m_services.language.text(1);
-        question.text = m_services.language.text(81);
-        question.icon = PromptIcon::Warning;
-        question.buttons = PromptButtons::YesNo;
-        question.topMost = true;
-        if (m_services.prompter.ask(question) != PromptAnswer::Yes)
-            return false;
-    }
     stopThreads();
     return true;
 }
 
 void CCPL_HL20Dlg::stopThreads()
 {
-    if (m_stopped || m_closing)
+    if (m_session->stopped() || m_session->stopping())
         return;
-    m_closing = true;
-    // The poll thread has left before anything it writes to goes away.
-    m_core->shutdown();
     m_timer.stop();
     // The recorder may be asking the operator something through the GUI
     // thread: keep the event loop turning while waiting for it.
-    StopRecorderThread(*m_recorder, [] {
+    m_session->stop([] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         std::this_thread::sleep_for(10ms);
     });
-    m_linkValues.pollRunning.store(0);
-    m_closing = false;
-    m_stopped = true;
 }
 
 void CCPL_HL20Dlg::done(int result)
@@ -582,7 +638,7 @@ void CCPL_HL20Dlg::contextMenuEvent(QContextMenuEvent* event)
     if (!m_about)
         return;
     QMenu menu(this);
-    menu.addAction(m_services.language.text(kAboutTextId), this, &CCPL_HL20Dlg::OnAbout);
+    menu.addAction(m_services.language.text(text_id::kAbout), this, &CCPL_HL20Dlg::OnAbout);
     menu.exec(event->globalPos());
 }
 
@@ -591,7 +647,7 @@ void CCPL_HL20Dlg::contextMenuEvent(QContextMenuEvent* event)
 
 void CCPL_HL20Dlg::render()
 {
-    DisplayState d = m_core->display().take();
+    DisplayState d = core().display().take();
     showState(d, m_shown ? &*m_shown : nullptr);
     m_shown = std::move(d);
 }

@@ -1,4 +1,4 @@
-#include "monitor/system_info_window.h"
+#include "monitor/gui/system_info_window.h"
 
 #include "app/language.h"
 

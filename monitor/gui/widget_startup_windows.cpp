@@ -1,8 +1,8 @@
-#include "app/widget_startup_windows.h"
+#include "monitor/gui/widget_startup_windows.h"
 
-#include "app/message_box_prompter.h"
-#include "app/splash_window.h"
-#include "monitor/main_window.h"
+#include "app/gui/message_box_prompter.h"
+#include "app/gui/splash_window.h"
+#include "monitor/gui/main_window.h"
 
 bool WidgetStartupWindows::runSplash(const CCPL_HL20App& app)
 {

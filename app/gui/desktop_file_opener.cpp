@@ -1,4 +1,4 @@
-#include "app/desktop_file_opener.h"
+#include "app/gui/desktop_file_opener.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "app/splash_window.h"
+#include "app/gui/splash_window.h"
 
 #include "app/language.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/strip_chart.h"
+#include "widgets/state/strip_chart.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "widgets/tick_timer.h"
+#include "widgets/state/tick_timer.h"
 
 TickTimer::TickTimer(int periodMs, std::function<void()> step) : m_periodMs(periodMs)
 {

@@ -1,4 +1,4 @@
-#include "widgets/led_blinker.h"
+#include "widgets/state/led_blinker.h"
 
 bool LedBlinker::setState(int state)
 {

@@ -1,11 +1,11 @@
-#include "monitor/about_box.h"
+#include "monitor/gui/about_box.h"
 
 #include "app/file_opener.h"
 #include "app/language.h"
 #include "app/settings_record.h"
 #include "app/system_facts.h"
+#include "monitor/gui/system_info_window.h"
 #include "monitor/monitor_text.h"
-#include "monitor/system_info_window.h"
 #include "widgets/picture_catalog.h"
 #include "widgets/widget_painting.h"
 #include "widgets/xicon.h"

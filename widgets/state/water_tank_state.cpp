@@ -1,6 +1,6 @@
-#include "widgets/water_tank_state.h"
+#include "widgets/state/water_tank_state.h"
 
-#include "widgets/colorref.h"
+#include "widgets/state/colorref.h"
 
 #include <algorithm>
 #include <cmath>

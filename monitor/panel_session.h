@@ -1,0 +1,104 @@
+#pragma once
+// The panel's session: everything the main window shows and commands, built
+// and stopped in one place. It owns the state shared between the threads
+// (link values, live values, alarm flags, the recorder's control word), the
+// monitoring core with its poll thread and the recorder with its thread, and
+// it knows the order in which they stop. The main window holds one and only
+// renders it; tests drive a session without any window.
+//
+// Threads: every member function runs on the owner's (GUI) thread.
+
+#include "database/recorder.h"
+#include "monitor/monitor_core.h"
+#include "station/live_state.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class ProfileStore;
+
+// What a session works with. Every reference must outlive the session.
+struct PanelSessionServices
+{
+    // Read at the moment of use.
+    _tagSTRUCT_SETTINGS& settings;
+    const CLanguage& language;
+    const DeviceCatalogues& catalogues;
+    DeviceLink& link;
+    Clock& clock;
+    Prompter& prompter;
+    // The profile the recorder reads its options from, and the day files' folder.
+    ProfileStore& profile;
+    QString databaseDir;
+};
+
+struct PanelSessionOptions
+{
+    PollOptions poll;
+    // Creates the recorder thread; empty: a std::thread.
+    Recorder::ThreadLauncher recorderLauncher;
+    // How long the start waits for the recorder thread to report.
+    std::chrono::milliseconds recorderStartWait{100};
+};
+
+class PanelSession
+{
+public:
+    explicit PanelSession(const PanelSessionServices& services, PanelSessionOptions options = {});
+    // A session destroyed without stop() still ends its threads: the poll
+    // thread before the recorder, both before the state they share.
+    ~PanelSession();
+    PanelSession(const PanelSession&) = delete;
+    PanelSession& operator=(const PanelSession&) = delete;
+
+    // Starts the recorder thread unless it runs; asks the operator whether
+    // to try again when it cannot start. False when the operator gave up:
+    // there is no recorder then (the database button goes grey).
+    bool ensureRecorder();
+    bool recorderRunning() const { return m_recorder->recorderRunning.load() != 0; }
+
+    // The pump buttons: the confirmation question, then the command. False
+    // when the operator declined or the device did not confirm.
+    bool pumpAuto();
+    bool pumpOff();
+
+    // The first half of closing: while connected the operator is asked
+    // first (text 81). False when the operator chose to stay.
+    bool confirmClose();
+    // The orderly stop: the poll thread has ended before the recorder is
+    // told to quit, and the recorder has ended before this returns.
+    // `waitStep` runs while waiting for the recorder; it must keep the GUI
+    // thread's events turning, because the recorder may be asking the
+    // operator something through it. Safe to call more than once.
+    void stop(const std::function<void()>& waitStep);
+    bool stopping() const { return m_stopping; }
+    bool stopped() const { return m_stopped; }
+
+    MonitorCore& core() { return *m_core; }
+    Recorder& recorder() { return *m_recorder; }
+    RecorderShared& recorderShared() { return m_recorderShared; }
+    LinkValues& linkValues() { return m_linkValues; }
+    LiveValues& liveValues() { return m_live; }
+    AlarmFlags& alarmFlags() { return m_flags; }
+    const PanelSessionServices& services() const { return m_services; }
+
+private:
+    bool pumpCommand(PumpCommand command);
+
+    PanelSessionServices m_services;
+    PanelSessionOptions m_options;
+
+    // Shared with the poll thread and the recorder: declared first, so they
+    // are destroyed last.
+    LinkValues m_linkValues;
+    LiveValues m_live;
+    AlarmFlags m_flags;
+    RecorderShared m_recorderShared;
+    std::unique_ptr<Recorder> m_recorder;
+    // Last: destroyed first, so no poll thread outlives what it writes to.
+    std::unique_ptr<MonitorCore> m_core;
+
+    bool m_stopping = false;
+    bool m_stopped = false;
+};
