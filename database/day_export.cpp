@@ -4,7 +4,6 @@
 #include "app/language.h"
 #include "database/day_file.h"
 #include "database/export_text.h"
-#include "monitor/monitor_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +24,20 @@ std::string twoDigitsText(const char* format, unsigned a, unsigned b, unsigned c
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, format, a, b, c);
     return buffer;
+}
+
+// A message of the table with its "%s" filled in order.
+QString fillTexts(QString format, const QStringList& texts)
+{
+    qsizetype from = 0;
+    for (const QString& text : texts) {
+        const qsizetype at = format.indexOf(QStringLiteral("%s"), from);
+        if (at < 0)
+            break;
+        format.replace(at, 2, text);
+        from = at + text.size();
+    }
+    return format;
 }
 
 // Removes the temporary workbook on every path that does not rename it.
@@ -196,8 +209,8 @@ std::optional<PromptRequest> failureRequest(const Result& result, const QString&
 {
     PromptRequest r;
     r.caption = language.text(export_text::kCaptionError);
-    const QByteArray source = language.text(export_text::kWriterSource).toUtf8();
-    const QByteArray detail = QByteArray::fromStdString(result.detail);
+    const QString source = language.text(export_text::kWriterSource);
+    const QString detail = QString::fromStdString(result.detail);
     switch (result.status) {
     case Status::Written:
     case Status::Cancelled:
@@ -208,8 +221,7 @@ std::optional<PromptRequest> failureRequest(const Result& result, const QString&
         r.icon = PromptIcon::Error;
         return r;
     case Status::Corrupt:
-        r.text = formatTableText(language.text(export_text::kDayFileCorrupt),
-                                 dayFileName.toUtf8().constData());
+        r.text = fillTexts(language.text(export_text::kDayFileCorrupt), {dayFileName});
         r.icon = PromptIcon::Warning;
         return r;
     case Status::ReadFailed:
@@ -217,13 +229,11 @@ std::optional<PromptRequest> failureRequest(const Result& result, const QString&
         r.icon = PromptIcon::Error;
         return r;
     case Status::CreateFailed:
-        r.text = formatTableText(language.text(export_text::kCantCreateFile),
-                                 QDir::toNativeSeparators(targetPath).toUtf8().constData(),
-                                 source.constData(), detail.constData());
+        r.text = fillTexts(language.text(export_text::kCantCreateFile),
+                           {QDir::toNativeSeparators(targetPath), source, detail});
         break;
     case Status::WriteFailed:
-        r.text = formatTableText(language.text(export_text::kCantAddData), source.constData(),
-                                 detail.constData());
+        r.text = fillTexts(language.text(export_text::kCantAddData), {source, detail});
         break;
     }
     r.caption = language.text(export_text::kCaptionDatabase);

@@ -4,6 +4,7 @@
 #include "monitor/monitor_text.h"
 #include "monitor/report_text.h"
 #include "widgets/dialog_units.h"
+#include "widgets/picture_catalog.h"
 
 #include <QDir>
 #include <QTextBrowser>
@@ -22,6 +23,7 @@ CHtmlDialog::CHtmlDialog(QWidget* owner, const QString& path, const CLanguage& l
     setObjectName(QStringLiteral("htmlDialog"));
     setWindowTitle(formatTableText(language.text(report_text::kViewerTitle),
                                    QDir::toNativeSeparators(path).toUtf8().constData()));
+    setWindowIcon(pictures::windowIcon());
     setSizeGripEnabled(true);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     auto* layout = new QVBoxLayout(this);
