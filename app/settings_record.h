@@ -10,25 +10,25 @@
 
 struct _tagSTRUCT_SETTINGS
 {
-    uint32_t crBackground;   // COLORREF 0x00BBGGRR
+    uint32_t crBackground; // COLORREF 0x00BBGGRR
     uint32_t crText;
     uint32_t crValue;
     int32_t nDeviceAddress;
     int32_t nTcpPort;
-    uint32_t dwIpAddress;    // first octet in the most significant byte
-    char16_t szPort[260];    // zero-terminated; "Modbus TCP" selects TCP
-    int32_t nBaudRate;       // 0 = 9600, 1 = 19200
-    int32_t nDataBits;       // 0 = 7, 1 = 8
-    int32_t nParity;         // 0 = none, 1 = even
-    int32_t nStopBits;       // 0 = one, 1 = two
-    int32_t nProtocol;       // 0 = RTU, 1 = ASCII
-    int32_t nStyle;          // 0 = system colours, 1 = the three colours above
-    int32_t nTimeout;        // milliseconds
+    uint32_t dwIpAddress; // first octet in the most significant byte
+    char16_t szPort[260]; // zero-terminated; "Modbus TCP" selects TCP
+    int32_t nBaudRate;    // 0 = 9600, 1 = 19200
+    int32_t nDataBits;    // 0 = 7, 1 = 8
+    int32_t nParity;      // 0 = none, 1 = even
+    int32_t nStopBits;    // 0 = one, 1 = two
+    int32_t nProtocol;    // 0 = RTU, 1 = ASCII
+    int32_t nStyle;       // 0 = system colours, 1 = the three colours above
+    int32_t nTimeout;     // milliseconds
     int32_t nAttempts;
     int32_t bTopMost;
     int32_t bAutoConnect;
-    int32_t nUpdateRate;     // 0 (very fast) .. 4 (very slow)
-    int32_t nLanguage;       // 0 = Russian, 1 = English
+    int32_t nUpdateRate; // 0 (very fast) .. 4 (very slow)
+    int32_t nLanguage;   // 0 = Russian, 1 = English
 };
 
 namespace settings_record {

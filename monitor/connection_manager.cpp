@@ -5,6 +5,7 @@
 #include "app/language.h"
 #include "app/prompter.h"
 #include "app/settings_record.h"
+#include "hl20dll.h"
 #include "monitor/display_channel.h"
 #include "monitor/monitor_text.h"
 #include "monitor/poll_cycle.h"
@@ -57,11 +58,18 @@ ConnectResult ConnectionManager::Connect()
             else if (baud == 1)
                 d.speedValue = QStringLiteral("19200");
         });
-        if (m_link.comOpen(settings_record::portName(m_settings)) != 0)
-            return fail(66, m_language.text(66));
-        if (m_link.comSetup(uint32_t(m_settings.nBaudRate), uint32_t(m_settings.nDataBits),
-                            uint32_t(m_settings.nParity), uint32_t(m_settings.nStopBits)) != 0)
-            return fail(67, m_language.text(67));
+        const int opened = m_link.comOpen(settings_record::portName(m_settings));
+        if (opened != HL20_OPEN_OK) {
+            const int id = openFailureMessageId(OpenStep::SerialOpen, opened);
+            return fail(id, m_language.text(unsigned(id)));
+        }
+        const int setUp =
+            m_link.comSetup(uint32_t(m_settings.nBaudRate), uint32_t(m_settings.nDataBits),
+                            uint32_t(m_settings.nParity), uint32_t(m_settings.nStopBits));
+        if (setUp != HL20_OPEN_OK) {
+            const int id = openFailureMessageId(OpenStep::SerialSetup, setUp);
+            return fail(id, m_language.text(unsigned(id)));
+        }
     } else {
         m_display.modify([](DisplayState& d) {
             d.speedUnit.clear();
@@ -69,8 +77,11 @@ ConnectResult ConnectionManager::Connect()
         });
         const auto o = octets(m_settings.dwIpAddress);
         const QString address = QString::asprintf("%d.%d.%d.%d", o[0], o[1], o[2], o[3]);
-        if (m_link.tcpOpen(address, uint32_t(m_settings.nTcpPort)) != 0)
-            return fail(65, formatTableText(m_language.text(65), o[0], o[1], o[2], o[3]));
+        const int opened = m_link.tcpOpen(address, uint32_t(m_settings.nTcpPort));
+        if (opened != HL20_OPEN_OK) {
+            const int id = openFailureMessageId(OpenStep::TcpOpen, opened);
+            return fail(id, formatTableText(m_language.text(unsigned(id)), o[0], o[1], o[2], o[3]));
+        }
     }
 
     const int identity = IdentifyDevice();

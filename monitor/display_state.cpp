@@ -1,5 +1,7 @@
 #include "monitor/display_state.h"
 
+#include "app/text_ids.h"
+
 #include "app/language.h"
 #include "monitor/monitor_text.h"
 
@@ -27,13 +29,13 @@ DisplayState initialDisplayState(const CLanguage& language)
     const QString zero = QStringLiteral("0");
     zeroValueTexts(d);
     d.dryRunDelay = zero;
-    d.linkStateText = language.text(63);
+    d.linkStateText = language.text(text_id::kDisconnected);
     d.speedValue = zero;
-    d.speedUnit = language.text(26);
+    d.speedUnit = language.text(text_id::kUnitBaud);
     d.readRate = zero;
     d.connectionTime = formatConnectionTime(0);
-    d.connectButtonText = language.text(51);
-    d.windowTitle = formatTableText(language.text(6), 1, 1);
+    d.connectButtonText = language.text(text_id::kConnect);
+    d.windowTitle = formatTableText(language.text(text_id::kTitleFormat), 1, 1);
     return d;
 }
 

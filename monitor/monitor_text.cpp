@@ -57,6 +57,45 @@ QString ioErrorMessage(const CLanguage& language, int result, uint32_t deviceErr
     return language.text(unsigned(id));
 }
 
+namespace {
+
+struct OpenFailure
+{
+    OpenStep step;
+    int code;
+    int messageId;
+};
+
+// The operator is told which step failed; what to do about it (another
+// port, another address, the device's cabling) is the same for every code
+// of that step.
+constexpr OpenFailure kOpenFailures[] = {
+    {OpenStep::SerialOpen, HL20_OPEN_PORT_FAILED, 66}, // "Unable to open COM port"
+    {OpenStep::SerialOpen, HL20_OPEN_NAME_TOO_LONG, 66},
+    {OpenStep::SerialSetup, HL20_SETUP_NO_PORT, 67}, // "Unable to configure COM port"
+    {OpenStep::SerialSetup, HL20_SETUP_REFUSED, 67},
+    {OpenStep::TcpOpen, HL20_OPEN_NO_SOCKET, 65}, // "TCP/IP - Unable to connect to IP:..."
+    {OpenStep::TcpOpen, HL20_OPEN_CONNECT_FAILED, 65},
+    {OpenStep::TcpOpen, HL20_OPEN_WORKER_FAILED, 65},
+};
+
+} // namespace
+
+int openFailureMessageId(OpenStep step, int code)
+{
+    if (code == HL20_OPEN_OK)
+        return 0;
+    int stepMessage = 0;
+    for (const OpenFailure& f : kOpenFailures) {
+        if (f.step != step)
+            continue;
+        if (f.code == code)
+            return f.messageId;
+        stepMessage = f.messageId;
+    }
+    return stepMessage;
+}
+
 QString formatConnectionTime(int32_t seconds)
 {
     const int32_t s = seconds < 0 ? 0 : seconds;

@@ -25,5 +25,13 @@ const char* exceptionName(uint32_t code);
 QString ioErrorMessage(const CLanguage& language, int result, uint32_t deviceError,
                        int* messageId = nullptr);
 
+// The steps of opening the link; each has its own message when it fails.
+enum class OpenStep { SerialOpen, SerialSetup, TcpOpen };
+
+// The string id of the message for `code` returned by `step` (COM_Open,
+// COM_Setup, TCP_Open), 0 for HL20_OPEN_OK. A code the library does not
+// document still fails the step and gets the step's message.
+int openFailureMessageId(OpenStep step, int code);
+
 // "%02d : %02d : %02d" of hours, minutes and seconds.
 QString formatConnectionTime(int32_t seconds);

@@ -5,6 +5,7 @@
 #include "monitor/alarm_list_model.h"
 #include "monitor/display_channel.h"
 #include "monitor/monitor_text.h"
+#include "station/register_map.h"
 
 #include <system_error>
 
@@ -161,17 +162,17 @@ bool PollCycle::runPass()
     LiveValues& live = m_live;
     // The measurement blocks start at the registers of catalogue entries 0
     // (sensors), 4 (dry-run delay), 5 (currents), 9 (voltages) and 13 (heat).
-    const auto reg = [this](size_t k) {
+    const auto measure = [this](size_t k) {
         return uint32_t(m_catalogues.m_arrMeasure.at(k).m_nRegister);
     };
 
     // Every pass: the sensors, and the relay's currents and voltages.
-    if (!readBlock(reg(0), 4, show([&](auto& b, auto& d) { dec.resistances(b, d, live); })))
+    if (!readBlock(measure(0), 4, show([&](auto& b, auto& d) { dec.resistances(b, d, live); })))
         return false;
     if (dec.relayAttached()) {
-        if (!readBlock(reg(5), 4, show([&](auto& b, auto& d) { dec.currents(b, d, live); })))
+        if (!readBlock(measure(5), 4, show([&](auto& b, auto& d) { dec.currents(b, d, live); })))
             return false;
-        if (!readBlock(reg(9), 4, show([&](auto& b, auto& d) { dec.voltages(b, d, live); })))
+        if (!readBlock(measure(9), 4, show([&](auto& b, auto& d) { dec.voltages(b, d, live); })))
             return false;
     }
 
@@ -179,15 +180,15 @@ bool PollCycle::runPass()
     if (m_passMask == 1 || m_passMask == 4) {
         if (dec.relayAttached()) {
             const int height = m_heatGraphHeight.load();
-            if (!readBlock(reg(13), 1,
+            if (!readBlock(measure(13), 1,
                            show([&](auto& b, auto& d) { dec.heat(b, height, d, live); })))
                 return false;
         }
-        if (!readBlock(104, 1, show([&](auto& b, auto& d) { dec.inputs(b, d); })))
+        if (!readBlock(reg::kExternalInputs, 1, show([&](auto& b, auto& d) { dec.inputs(b, d); })))
             return false;
         uint32_t alarmWord = 0;
         bool statusRead = false;
-        if (!readBlock(240, 3, [&](const RegisterBlock& b) {
+        if (!readBlock(reg::kStatus, 3, [&](const RegisterBlock& b) {
                 m_display.modify([&](DisplayState& d) { alarmWord = dec.status(b, d); });
                 statusRead = true;
             }))
@@ -198,19 +199,23 @@ bool PollCycle::runPass()
 
     // Every fourth pass: settings and configuration.
     if (m_passMask == 1) {
-        if (!readBlock(reg(4), 1, show([&](auto& b, auto& d) { dec.dryRunDelay(b, d, live); })))
+        if (!readBlock(measure(4), 1, show([&](auto& b, auto& d) { dec.dryRunDelay(b, d, live); })))
             return false;
-        if (!readBlock(120, 4, show([&](auto& b, auto& d) { dec.relaySettingsLow(b, d); })))
+        if (!readBlock(reg::kRelaySettingsLow, 4,
+                       show([&](auto& b, auto& d) { dec.relaySettingsLow(b, d); })))
             return false;
-        if (!readBlock(124, 4, show([&](auto& b, auto& d) { dec.relaySettingsHigh(b, d); })))
+        if (!readBlock(reg::kRelaySettingsHigh, 4,
+                       show([&](auto& b, auto& d) { dec.relaySettingsHigh(b, d); })))
             return false;
-        if (!readBlock(150, 1, show([&](auto& b, auto& d) { dec.operatingMode(b, d); })))
+        if (!readBlock(reg::kOperatingMode, 1,
+                       show([&](auto& b, auto& d) { dec.operatingMode(b, d); })))
             return false;
-        if (!readBlock(152, 2, show([&](auto& b, auto& d) { dec.relayPresence(b, d); })))
+        if (!readBlock(reg::kRelayPresence, 2,
+                       show([&](auto& b, auto& d) { dec.relayPresence(b, d); })))
             return false;
-        if (!readBlock(156, 2, [&](const RegisterBlock& b) { dec.sensors(b); }))
+        if (!readBlock(reg::kSensorSwitches, 2, [&](const RegisterBlock& b) { dec.sensors(b); }))
             return false;
-        if (!readBlock(129, 3, show([&](auto& b, auto& d) { dec.relayState(b, d); })))
+        if (!readBlock(reg::kRelayState, 3, show([&](auto& b, auto& d) { dec.relayState(b, d); })))
             return false;
     }
 

@@ -53,6 +53,8 @@ public:
     void join();
     // True while a poll thread exists that has not been joined.
     bool hasThread() const { return m_worker.hasThread(); }
+    // The poll thread is inside its cycle (safe from any thread).
+    bool threadRunning() const { return m_worker.running(); }
 
     // Height of the heat graph in pixels, for the heat level.
     void setHeatGraphHeight(int pixels) { m_heatGraphHeight.store(pixels); }

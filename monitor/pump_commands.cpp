@@ -3,7 +3,9 @@
 #include "app/device_link.h"
 #include "app/language.h"
 #include "app/settings_record.h"
+#include "app/text_ids.h"
 #include "hl20dll.h"
+#include "station/register_map.h"
 
 PumpCommands::PumpCommands(const _tagSTRUCT_SETTINGS& settings, DeviceLink& link,
                            Prompter& prompter, const CLanguage& language)
@@ -14,8 +16,9 @@ PumpCommands::PumpCommands(const _tagSTRUCT_SETTINGS& settings, DeviceLink& link
 PromptRequest PumpCommands::confirmationRequest(PumpCommand command) const
 {
     PromptRequest request;
-    request.caption = m_language.text(1);
-    request.text = m_language.text(command == PumpCommand::Auto ? 49 : 50);
+    request.caption = m_language.text(text_id::kWarningCaption);
+    request.text = m_language.text(command == PumpCommand::Auto ? text_id::kConfirmPumpAuto
+                                                                : text_id::kConfirmPumpOff);
     request.icon = PromptIcon::Warning;
     request.buttons = PromptButtons::YesNo;
     request.defaultButton = 1;
@@ -24,16 +27,16 @@ PromptRequest PumpCommands::confirmationRequest(PumpCommand command) const
 
 bool PumpCommands::send(PumpCommand command)
 {
-    // The device's command codes: 2 automatic mode, 1 pump off.
-    const int32_t value = (command == PumpCommand::Auto) ? 2 : 1;
+    const int32_t value =
+        (command == PumpCommand::Auto) ? reg::kCommandPumpAuto : reg::kCommandPumpOff;
     for (int attempt = 0; attempt < m_settings.nAttempts; ++attempt) {
-        if (m_link.write06(uint32_t(m_settings.nDeviceAddress), kCommandRegister, value) ==
+        if (m_link.write06(uint32_t(m_settings.nDeviceAddress), reg::kCommand, value) ==
             HL20_WRITE_CONFIRMED)
             return true;
     }
     PromptRequest request;
-    request.caption = m_language.text(2);
-    request.text = m_language.text(70);
+    request.caption = m_language.text(text_id::kErrorCaption);
+    request.text = m_language.text(text_id::kIoError);
     request.icon = PromptIcon::Error;
     m_prompter.ask(request);
     return false;

@@ -16,8 +16,6 @@ enum class PumpCommand { Auto, Off };
 class PumpCommands
 {
 public:
-    static constexpr uint32_t kCommandRegister = 237;
-
     // `settings` is read at the moment of use (device address, attempts).
     PumpCommands(const _tagSTRUCT_SETTINGS& settings, DeviceLink& link, Prompter& prompter,
                  const CLanguage& language);

@@ -13,15 +13,22 @@ constexpr uint32_t kDeviceType = 0;      // 16 for an HLC-20
 constexpr uint32_t kFirmwareVersion = 1; // 1..10
 constexpr uint32_t kDeviceTypeHlc20 = 16;
 
-constexpr uint32_t kSensorResistances = 100; // first polled block
-constexpr uint32_t kRelayBlock = 120;
-constexpr uint32_t kPolledParameters = 150;
-constexpr uint32_t kStatus = 240; // 240..242
+// Blocks the poll cycle reads by number; the measurement blocks (sensor
+// resistances 100, dry-run delay 105, currents 106, voltages 110, heat 128)
+// come from the measurement catalogue instead.
+constexpr uint32_t kExternalInputs = 104;
+constexpr uint32_t kRelaySettingsLow = 120;  // 4 registers
+constexpr uint32_t kRelaySettingsHigh = 124; // 4 registers
+constexpr uint32_t kRelayState = 129;        // 3 registers
+constexpr uint32_t kOperatingMode = 150;
+constexpr uint32_t kRelayPresence = 152;  // 2 registers
+constexpr uint32_t kSensorSwitches = 156; // 2 registers
+constexpr uint32_t kStatus = 240;         // 3 registers
 
 // Command register: pump buttons and the restart of the parameter editor.
 constexpr uint32_t kCommand = 237;
-constexpr int32_t kCommandPumpAuto = 1;
-constexpr int32_t kCommandPumpOff = 2;
+constexpr int32_t kCommandPumpAuto = 2;
+constexpr int32_t kCommandPumpOff = 1;
 constexpr int32_t kCommandRestart = 88;
 
 // Device parameters, 29 registers.

@@ -1,5 +1,7 @@
 #include "widgets/list_error_ctrl.h"
 
+#include "app/text_ids.h"
+
 #include "widgets/picture_catalog.h"
 
 #include <QAbstractTableModel>
@@ -153,8 +155,9 @@ std::array<int, CListErrorCtrl::ColumnCount> CListErrorCtrl::columnWidths(int cl
 
 void CListErrorCtrl::SetUpList(const CLanguage& language)
 {
-    m_model->setHeadings({language.text(246), language.text(247), language.text(248),
-                          language.text(249), language.text(250)});
+    m_model->setHeadings({language.text(text_id::kColumnCode), language.text(text_id::kColumnName),
+                          language.text(text_id::kColumnValue), language.text(text_id::kColumnTime),
+                          language.text(text_id::kColumnDate)});
     m_widthsFollowSize = true;
     applyColumnWidths();
     m_tile = pictures::bitmap(pictures::kListBackground, devicePixelRatioF());

@@ -50,7 +50,8 @@ public:
     // readers: the lamp's accessible value is the word of its state.
     void SetStateTexts(const std::array<QString, 4>& texts);
     QString accessibleValue() const override;
-    QAccessible::Role accessibleRole() const override { return QAccessible::Indicator; }
+    // A label with a state: AT-SPI has no role for a lamp that clients read.
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -64,6 +64,19 @@ extern "C" {
 #define HL20_WRITE_MISMATCH    (-107)   /* write answer does not echo register/value */
 #define HL20_RX_OVERFLOW       (-108)   /* answer longer than the receive buffer */
 
+/* Codes of the opens and COM_Setup. Their numbers predate the request codes
+ * and share nothing with them: -7 of COM_Open is not HL20_BUFFER_TOO_SMALL,
+ * and -1 means "could not open" from COM_Open but "nothing open" from
+ * COM_Setup, hence two names. */
+#define HL20_OPEN_OK                0   /* also DEBUG_Open and every close */
+#define HL20_OPEN_PORT_FAILED     (-1)  /* COM_Open: no name, no such terminal, or in use */
+#define HL20_OPEN_NAME_TOO_LONG   (-7)  /* COM_Open: name over 249 characters */
+#define HL20_SETUP_NO_PORT        (-1)  /* COM_Setup: no serial port open */
+#define HL20_SETUP_REFUSED        (-2)  /* COM_Setup: a line setting refused; the port stays open */
+#define HL20_OPEN_NO_SOCKET       (-3)  /* TCP_Open: no address given, or no socket */
+#define HL20_OPEN_CONNECT_FAILED  (-4)  /* TCP_Open: socket option, address or connect failed */
+#define HL20_OPEN_WORKER_FAILED   (-8)  /* TCP_Open: the receive worker could not start */
+
 /* Requests. Any thread may call them; the library lets one exchange be on
  * the line at a time (at most five readers and five writers queue for it,
  * further callers wait before that) and waits without a time limit for its
@@ -93,27 +106,27 @@ HL20_API uint32_t MODBUS_GetDeviceError(void);
 
 /* Serial link. COM_Open closes the serial port first, then opens the named
  * one with the framing DLL_SetIOProtocol chose: a name starting with '/' is
- * a device path, any other is looked up under /dev ("ttyUSB0"). Returns 0,
- * -1 (no name, no such terminal, or in use) or -7 (name over 249
- * characters). The port keeps its line settings until COM_Setup.
+ * a device path, any other is looked up under /dev ("ttyUSB0"). Returns
+ * HL20_OPEN_OK, HL20_OPEN_PORT_FAILED or HL20_OPEN_NAME_TOO_LONG. The port
+ * keeps its line settings until COM_Setup.
  * COM_Setup (indexes: speed 0=9600 1=19200; data bits 0=7 1=8; parity
  * 0=none 1=even, generated but not checked on reception; stop bits 0=one
  * 1=two; any other index as the second value, parity as none) sets raw
- * binary mode without flow control: 0, -1 (no port) or -2 (refused; the
- * port stays open). A pseudo-terminal keeps 8 bits without parity, which is
- * not a refusal. */
+ * binary mode without flow control: HL20_OPEN_OK, HL20_SETUP_NO_PORT or
+ * HL20_SETUP_REFUSED. A pseudo-terminal keeps 8 bits without parity, which
+ * is not a refusal. */
 HL20_API int32_t COM_Open(const wchar_t* port);
 HL20_API int32_t COM_Setup(uint32_t speed, uint32_t dataBits, uint32_t parity, uint32_t stopBits);
 HL20_API int32_t COM_Close(void);
 HL20_API int32_t COM_IsOpen(void);
 
 /* Modbus/TCP link to a dotted-decimal IPv4 address (no name lookup) and the
- * low 16 bits of `port`. TCP_Open closes the connection first. Returns 0,
- * -3 (no address / no socket), -4 (socket option, address or connect
- * failed; the connect gives up after a second) or -8 (receive worker
- * failed). After -4 or -8 TCP_IsOpen reports 1 until TCP_Close. When the
- * server closes the connection, requests time out until a send fails
- * (HL20_NOT_OPEN); then the link is closed and TCP_IsOpen reports 0. */
+ * low 16 bits of `port`. TCP_Open closes the connection first. Returns
+ * HL20_OPEN_OK, HL20_OPEN_NO_SOCKET, HL20_OPEN_CONNECT_FAILED (the connect
+ * gives up after a second) or HL20_OPEN_WORKER_FAILED. After the last two
+ * TCP_IsOpen reports 1 until TCP_Close. When the server closes the
+ * connection, requests time out until a send fails (HL20_NOT_OPEN); then the
+ * link is closed and TCP_IsOpen reports 0. */
 HL20_API int32_t TCP_Open(const wchar_t* address, uint32_t port);
 HL20_API int32_t TCP_Close(void);
 HL20_API int32_t TCP_IsOpen(void);

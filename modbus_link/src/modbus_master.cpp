@@ -11,7 +11,7 @@
 namespace hl20 {
 
 // The name length that still fits the port path buffer of the original
-// interface; callers rely on -7 for longer names.
+// interface; callers rely on HL20_OPEN_NAME_TOO_LONG for longer names.
 constexpr size_t kMaxPortNameLength = 249;
 
 LinkState::LinkState(std::shared_ptr<Transport> transport) : m_transport(std::move(transport)) {}
@@ -105,13 +105,13 @@ void ModbusMaster::detachCurrent()
 int32_t ModbusMaster::comOpen(const wchar_t* name)
 {
     if (!name)
-        return -1;
+        return HL20_OPEN_PORT_FAILED;
     comClose();
     if (std::wcslen(name) > kMaxPortNameLength)
-        return -7;
+        return HL20_OPEN_NAME_TOO_LONG;
     std::shared_ptr<SerialPort> port = SerialPort::open(serialDevicePath(name));
     if (!port)
-        return -1;
+        return HL20_OPEN_PORT_FAILED;
     const auto framing = m_protocol == 1 ? SerialLink::Framing::Ascii : SerialLink::Framing::Rtu;
     auto link = std::make_shared<SerialLink>(port, framing);
     {
@@ -119,7 +119,7 @@ int32_t ModbusMaster::comOpen(const wchar_t* name)
         m_serialPort = port;
     }
     attach(std::move(link));
-    return 0;
+    return HL20_OPEN_OK;
 }
 
 int32_t ModbusMaster::comSetup(uint32_t speed, uint32_t dataBits, uint32_t parity,
@@ -131,12 +131,12 @@ int32_t ModbusMaster::comSetup(uint32_t speed, uint32_t dataBits, uint32_t parit
         port = m_serialPort;
     }
     if (!port)
-        return -1;
+        return HL20_SETUP_NO_PORT;
     port->purge();
     if (!port->configure(lineSettingsFromIndexes(speed, dataBits, parity, stopBits)))
-        return -2;
+        return HL20_SETUP_REFUSED;
     port->purge();
-    return 0;
+    return HL20_OPEN_OK;
 }
 
 int32_t ModbusMaster::comClose()
@@ -149,7 +149,7 @@ int32_t ModbusMaster::comClose()
     detachCurrent();
     // The descriptor itself is closed when the last request that was using
     // it has left, which the detach above makes immediate.
-    return 0;
+    return HL20_OPEN_OK;
 }
 
 bool ModbusMaster::comIsOpen() const
@@ -161,7 +161,7 @@ bool ModbusMaster::comIsOpen() const
 int32_t ModbusMaster::tcpOpen(const wchar_t* address, uint32_t port)
 {
     if (!address)
-        return -3;
+        return HL20_OPEN_NO_SOCKET;
     tcpClose();
     TcpLink::Opened opened = TcpLink::open(address, port, m_transactions);
     if (opened.link) {
@@ -171,10 +171,10 @@ int32_t ModbusMaster::tcpOpen(const wchar_t* address, uint32_t port)
         std::lock_guard lock(m_mutex);
         m_tcp = opened.link;
     }
-    if (opened.result != 0)
+    if (opened.result != HL20_OPEN_OK)
         return opened.result;
     attach(std::move(opened.link));
-    return 0;
+    return HL20_OPEN_OK;
 }
 
 int32_t ModbusMaster::tcpClose()
@@ -187,7 +187,7 @@ int32_t ModbusMaster::tcpClose()
     detachCurrent();
     if (tcp)
         tcp->close();
-    return 0;
+    return HL20_OPEN_OK;
 }
 
 void ModbusMaster::tcpBroken(TcpLink& broken)
@@ -216,13 +216,13 @@ bool ModbusMaster::tcpIsOpen() const
 int32_t ModbusMaster::debugOpen()
 {
     attach(std::make_shared<DummyTransport>());
-    return 0;
+    return HL20_OPEN_OK;
 }
 
 int32_t ModbusMaster::debugClose()
 {
     detachCurrent();
-    return 0;
+    return HL20_OPEN_OK;
 }
 
 } // namespace hl20

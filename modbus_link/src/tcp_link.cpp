@@ -48,28 +48,28 @@ TcpLink::Opened TcpLink::open(const wchar_t* address, uint32_t port,
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (fd < 0)
-        return {-3, nullptr};
+        return {HL20_OPEN_NO_SOCKET, nullptr};
     const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) {
         ::close(fd);
-        return {-8, nullptr};
+        return {HL20_OPEN_WORKER_FAILED, nullptr};
     }
     std::shared_ptr<TcpLink> link(new TcpLink(fd, wakeFd, transactions));
     if (!setOptions(fd))
-        return {-4, link};
+        return {HL20_OPEN_CONNECT_FAILED, link};
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = htons(static_cast<uint16_t>(port & 0xFFFF));
     // With the send time-out set, a blocking connect gives up after it too.
     if (!parseAddress(address, peer.sin_addr) ||
         ::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0)
-        return {-4, link};
+        return {HL20_OPEN_CONNECT_FAILED, link};
     try {
         link->m_worker = std::thread(&TcpLink::receiveLoop, link.get());
     } catch (const std::system_error&) {
-        return {-8, link};
+        return {HL20_OPEN_WORKER_FAILED, link};
     }
-    return {0, link};
+    return {HL20_OPEN_OK, link};
 }
 
 TcpLink::TcpLink(int fd, int wakeFd, std::atomic<uint16_t>& transactions)

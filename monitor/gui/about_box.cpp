@@ -1,5 +1,7 @@
 #include "monitor/gui/about_box.h"
 
+#include "app/text_ids.h"
+
 #include "app/file_opener.h"
 #include "app/language.h"
 #include "app/settings_record.h"
@@ -13,6 +15,8 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+
+using namespace about_box;
 
 namespace {
 
@@ -62,7 +66,7 @@ CAboutDlg::CAboutDlg(const _tagSTRUCT_SETTINGS& settings, const CLanguage& langu
     : QDialog(parent), m_language(language), m_opener(opener), m_help(std::move(help))
 {
     setObjectName(QStringLiteral("aboutBox"));
-    setWindowTitle(language.text(11));
+    setWindowTitle(language.text(text_id::kAbout));
     if (settings.nStyle != 0) {
         QPalette pal = palette();
         pal.setColor(QPalette::Window, widget_painting::fromColorRef(settings.crBackground));
@@ -72,29 +76,32 @@ CAboutDlg::CAboutDlg(const _tagSTRUCT_SETTINGS& settings, const CLanguage& langu
         setAutoFillBackground(true);
     }
 
-    auto* banner = label(this, 1165, {});
+    auto* banner = label(this, kBanner, {});
     banner->setPixmap(pictures::bitmap(pictures::kAboutBanner, devicePixelRatioF()));
     banner->setAlignment(Qt::AlignTop);
 
-    auto* title = label(this, 1166, language.text(166));
+    auto* title = label(this, kTitle, language.text(text_id::kAboutTitle));
     QFont titleFont = font();
     titleFont.setPointSize(kTitlePoints);
     titleFont.setBold(true);
     title->setFont(titleFont);
     title->setAlignment(Qt::AlignCenter);
 
-    auto* program =
-        label(this, 1173, formatTableText(language.text(168), kVersionMajor, kVersionMinor));
-    auto* firmware =
-        label(this, 1167, formatTableText(language.text(167), kFirstFirmware, kLastFirmware));
-    auto* description = label(this, 1163, plain(language.text(164)));
-    auto* maker = label(this, 1164, language.text(162));
-    auto* author = label(this, 1174, language.text(163));
+    auto* program = label(
+        this, kProgramVersion,
+        formatTableText(language.text(text_id::kProgramVersion), kVersionMajor, kVersionMinor));
+    auto* firmware = label(
+        this, kFirmwareVersions,
+        formatTableText(language.text(text_id::kFirmwareRange), kFirstFirmware, kLastFirmware));
+    auto* description =
+        label(this, kDescription, plain(language.text(text_id::kProgramDescription)));
+    auto* maker = label(this, kMaker, language.text(text_id::kCopyright));
+    auto* author = label(this, kAuthor, language.text(text_id::kAuthor));
 
     // The link text marks its address with <a>...</a>.
-    const QString linkText = language.text(165);
+    const QString linkText = language.text(text_id::kProjectLink);
     const QString address = linkAddress(linkText);
-    auto* link = label(this, 1169, {});
+    auto* link = label(this, kLink, {});
     if (address.isEmpty()) {
         link->setText(linkText);
     } else {
@@ -108,18 +115,18 @@ CAboutDlg::CAboutDlg(const _tagSTRUCT_SETTINGS& settings, const CLanguage& langu
         connect(link, &QLabel::linkActivated, this, &CAboutDlg::OnLink);
     }
 
-    auto* systemInfo = button(this, 1170, language.text(169));
-    auto* helpButton = button(this, 1168, language.text(170));
-    auto* ok = button(this, 1, language.text(171));
+    auto* systemInfo = button(this, kSystemInfo, language.text(text_id::kSystemInfo));
+    auto* helpButton = button(this, kHelp, language.text(text_id::kHelp));
+    auto* ok = button(this, kOk, language.text(text_id::kOk));
     ok->setDefault(true);
     connect(systemInfo, &QPushButton::clicked, this, &CAboutDlg::OnSystemInfo);
     connect(helpButton, &QPushButton::clicked, this, &CAboutDlg::OnHelp);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* heading = new QHBoxLayout;
-    heading->addWidget(emblem(this, 1171));
+    heading->addWidget(emblem(this, kLeftEmblem));
     heading->addWidget(title, 1);
-    heading->addWidget(emblem(this, 1172));
+    heading->addWidget(emblem(this, kRightEmblem));
 
     auto* makerLine = new QHBoxLayout;
     makerLine->addWidget(maker);

@@ -9,6 +9,25 @@ class CLanguage;
 class FileOpener;
 struct _tagSTRUCT_SETTINGS;
 
+// The controls of the about box by their dialog-template ids.
+namespace about_box {
+enum Control : int {
+    kOk = 1,
+    kDescription = 1163,
+    kMaker = 1164,
+    kBanner = 1165,
+    kTitle = 1166,
+    kFirmwareVersions = 1167,
+    kHelp = 1168,
+    kLink = 1169,
+    kSystemInfo = 1170,
+    kLeftEmblem = 1171,
+    kRightEmblem = 1172,
+    kProgramVersion = 1173,
+    kAuthor = 1174,
+};
+} // namespace about_box
+
 class CAboutDlg : public QDialog
 {
     Q_OBJECT

@@ -453,6 +453,8 @@ void CCPL_HL20Dlg::nameForScreenReaders()
             words(text_id::kFirstRelaySetting + unsigned(i)));
     if (auto* relayName = findChild<CXLabel*>(controlName(kRelayName)))
         relayName->setAccessibleName(words(text_id::kRelayName));
+    if (auto* clock = findChild<CXIcon*>(controlName(kClockPicture)))
+        clock->setAccessibleName(lang.text(text_id::kLocalTime));
 }
 
 void CCPL_HL20Dlg::connectCommands()

@@ -1,5 +1,7 @@
 #include "monitor/gui/system_info_window.h"
 
+#include "app/text_ids.h"
+
 #include "app/language.h"
 
 #include <QBoxLayout>
@@ -14,7 +16,7 @@ SystemInfoWindow::SystemInfoWindow(const CLanguage& language, QList<SystemFact> 
     : QDialog(parent), m_facts(std::move(facts))
 {
     setObjectName(QStringLiteral("systemInfo"));
-    setWindowTitle(language.text(169));
+    setWindowTitle(language.text(text_id::kSystemInfo));
     m_facts.append(displayFacts());
 
     auto* table = new QTableWidget(int(m_facts.size()), 2, this);
@@ -31,7 +33,7 @@ SystemInfoWindow::SystemInfoWindow(const CLanguage& language, QList<SystemFact> 
     table->resizeColumnsToContents();
     table->horizontalHeader()->setStretchLastSection(true);
 
-    auto* ok = new QPushButton(language.text(171), this);
+    auto* ok = new QPushButton(language.text(text_id::kOk), this);
     ok->setObjectName(QStringLiteral("ctl1"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -2,6 +2,7 @@
 // a pseudo-terminal, ASCII to pymodbus over a pseudo-terminal, Modbus/TCP
 // to libmodbus on loopback. Only the exported functions are used.
 
+#include "framing_link.h"
 #include "hl20dll.h"
 #include "libmodbus_server.h"
 #include "peer_registers.h"
@@ -18,17 +19,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-enum class Framing { Rtu, Ascii, Tcp };
-
-const char* name(Framing f)
+// The suite's names say which server answers each framing.
+const char* peerName(Framing f)
 {
     return f == Framing::Rtu     ? "RtuLibmodbus"
            : f == Framing::Ascii ? "AsciiPymodbus"
                                  : "TcpLibmodbus";
-}
-void PrintTo(Framing f, std::ostream* os)
-{
-    *os << name(f);
 }
 
 // Generous: real servers answer in milliseconds, but the machine may be busy.
@@ -44,30 +40,18 @@ protected:
         case Framing::Rtu:
             m_pty = std::make_unique<PtyPair>();
             m_libmodbus = LibmodbusServer::rtu(m_pty->master());
-            DLL_SetIOProtocol(0);
-            ASSERT_EQ(COM_Open(m_pty->slavePathWide().c_str()), 0);
-            ASSERT_EQ(COM_Setup(1, 1, 0, 0), 0);
+            ASSERT_EQ(m_link.openSerial(Framing::Rtu, m_pty->slavePathWide()), HL20_OPEN_OK);
             break;
         case Framing::Ascii:
             m_pymodbus = std::make_unique<PymodbusServer>();
             ASSERT_FALSE(m_pymodbus->portPath().empty()) << "pymodbus did not start";
-            DLL_SetIOProtocol(1);
-            ASSERT_EQ(COM_Open(m_pymodbus->portPathWide().c_str()), 0);
-            // ASCII runs at 7 data bits; a pseudo-terminal keeps 8, which
-            // ASCII frames survive.
-            ASSERT_EQ(COM_Setup(1, 0, 0, 0), 0);
+            ASSERT_EQ(m_link.openSerial(Framing::Ascii, m_pymodbus->portPathWide()), HL20_OPEN_OK);
             break;
         case Framing::Tcp:
             m_libmodbus = LibmodbusServer::tcp();
-            ASSERT_EQ(TCP_Open(L"127.0.0.1", static_cast<uint32_t>(m_libmodbus->port())), 0);
+            ASSERT_EQ(m_link.openTcp(m_libmodbus->port()), HL20_OPEN_OK);
             break;
         }
-    }
-    void TearDown() override
-    {
-        COM_Close();
-        TCP_Close();
-        DLL_SetIOProtocol(0);
     }
     bool serial() const { return GetParam() != Framing::Tcp; }
 
@@ -83,6 +67,7 @@ private:
     std::unique_ptr<PtyPair> m_pty;
     std::unique_ptr<LibmodbusServer> m_libmodbus;
     std::unique_ptr<PymodbusServer> m_pymodbus;
+    FramingLink m_link; // last: closed before the servers stop
 };
 
 TEST_P(Conformance, ReadsDeliverTheRegistersHighByteFirst)
@@ -202,6 +187,6 @@ TEST_P(Conformance, SixThreadsShareTheLink)
 
 INSTANTIATE_TEST_SUITE_P(Peers, Conformance,
                          ::testing::Values(Framing::Rtu, Framing::Ascii, Framing::Tcp),
-                         [](const auto& info) { return std::string(name(info.param)); });
+                         [](const auto& info) { return std::string(peerName(info.param)); });
 
 } // namespace

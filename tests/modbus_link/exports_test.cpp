@@ -41,13 +41,13 @@ protected:
 TEST_F(Exports, WithoutLinkRequestsFailAtOnceAndLeaveTheDeviceError)
 {
     auto peer = ScriptedPeer::tcp();
-    ASSERT_EQ(TCP_Open(L"127.0.0.1", static_cast<uint32_t>(peer->port())), 0);
+    ASSERT_EQ(TCP_Open(L"127.0.0.1", static_cast<uint32_t>(peer->port())), HL20_OPEN_OK);
     peer->enqueue([](const Bytes& r) {
         return ScriptedAnswer{{tcpFrame(tcpTransaction(r), 1, {0x83, 4})}};
     });
     EXPECT_EQ(read03(), HL20_DEVICE_EXCEPTION);
     EXPECT_EQ(MODBUS_GetDeviceError(), 4u);
-    EXPECT_EQ(TCP_Close(), 0);
+    EXPECT_EQ(TCP_Close(), HL20_OPEN_OK);
 
     const int32_t value = 5;
     EXPECT_EQ(read03(), HL20_IO_ERROR);
@@ -58,7 +58,7 @@ TEST_F(Exports, WithoutLinkRequestsFailAtOnceAndLeaveTheDeviceError)
 
 TEST_F(Exports, DummyLinkConfirmsEverythingAndStoresNothing)
 {
-    EXPECT_EQ(DEBUG_Open(), 0);
+    EXPECT_EQ(DEBUG_Open(), HL20_OPEN_OK);
     uint8_t buffer[4] = {0xA5, 0xA5, 0xA5, 0xA5};
     const int32_t value = -1;
     EXPECT_EQ(MODBUS_Write06(1, 237, &value), 1);
@@ -68,14 +68,14 @@ TEST_F(Exports, DummyLinkConfirmsEverythingAndStoresNothing)
         EXPECT_EQ(b, 0xA5);
     EXPECT_EQ(COM_IsOpen(), 0);
     EXPECT_EQ(TCP_IsOpen(), 0);
-    EXPECT_EQ(DEBUG_Close(), 0);
+    EXPECT_EQ(DEBUG_Close(), HL20_OPEN_OK);
     EXPECT_EQ(read03(), HL20_IO_ERROR);
 }
 
 TEST_F(Exports, EveryCloseDetachesWhicheverLinkServes)
 {
     for (auto close : {&COM_Close, &TCP_Close, &DEBUG_Close}) {
-        ASSERT_EQ(DEBUG_Open(), 0);
+        ASSERT_EQ(DEBUG_Open(), HL20_OPEN_OK);
         ASSERT_EQ(read03(), 1);
         EXPECT_EQ(close(), 0);
         EXPECT_EQ(read03(), HL20_IO_ERROR);
@@ -86,13 +86,13 @@ TEST_F(Exports, EachKindOfLinkKeepsItsTransportWhenAnotherServes)
 {
     PtyPair pty;
     auto server = LibmodbusServer::tcp();
-    ASSERT_EQ(COM_Open(pty.slavePathWide().c_str()), 0);
-    ASSERT_EQ(TCP_Open(L"127.0.0.1", static_cast<uint32_t>(server->port())), 0);
+    ASSERT_EQ(COM_Open(pty.slavePathWide().c_str()), HL20_OPEN_OK);
+    ASSERT_EQ(TCP_Open(L"127.0.0.1", static_cast<uint32_t>(server->port())), HL20_OPEN_OK);
     EXPECT_EQ(COM_IsOpen(), 1);
     uint8_t buffer[4];
     EXPECT_EQ(MODBUS_Read03(1, 100, 2, buffer, sizeof buffer), 4) << "requests go over TCP";
 
-    EXPECT_EQ(COM_Close(), 0);
+    EXPECT_EQ(COM_Close(), HL20_OPEN_OK);
     EXPECT_EQ(COM_IsOpen(), 0);
     EXPECT_EQ(TCP_IsOpen(), 1) << "the socket stays although no request uses it";
     EXPECT_EQ(MODBUS_Read03(1, 100, 2, buffer, sizeof buffer), HL20_IO_ERROR);
@@ -103,10 +103,11 @@ TEST_F(Exports, FramingIsFixedWhenThePortOpens)
     PtyPair pty;
     auto peer = ScriptedPeer::serial(pty.master());
     DLL_SetIOTimeout(50);
-    ASSERT_EQ(COM_Open(pty.slavePathWide().c_str()), 0);
+    ASSERT_EQ(COM_Open(pty.slavePathWide().c_str()), HL20_OPEN_OK);
     DLL_SetIOProtocol(1);
     EXPECT_EQ(read03(), HL20_TIMEOUT);
-    ASSERT_EQ(COM_Open(pty.slavePathWide().c_str()), 0) << "a port reopens after its close";
+    ASSERT_EQ(COM_Open(pty.slavePathWide().c_str()), HL20_OPEN_OK)
+        << "a port reopens after its close";
     EXPECT_EQ(read03(), HL20_TIMEOUT);
     ASSERT_TRUE(peer->waitForRequests(2));
     const auto requests = peer->requests();
@@ -122,20 +123,20 @@ TEST_F(Exports, ComOpenRefusesWhatIsNoUsablePort)
         int32_t result;
     };
     const Case cases[] = {
-        {std::wstring(250, L'x'), -7},
-        {std::wstring(249, L'x'), -1},
-        {L"", -1},
-        {L"hl20-no-such-port", -1},
-        {L"/dev/null", -1}, // exists, but is no terminal
+        {std::wstring(250, L'x'), HL20_OPEN_NAME_TOO_LONG},
+        {std::wstring(249, L'x'), HL20_OPEN_PORT_FAILED},
+        {L"", HL20_OPEN_PORT_FAILED},
+        {L"hl20-no-such-port", HL20_OPEN_PORT_FAILED},
+        {L"/dev/null", HL20_OPEN_PORT_FAILED}, // exists, but is no terminal
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(DEBUG_Open(), 0);
+        ASSERT_EQ(DEBUG_Open(), HL20_OPEN_OK);
         EXPECT_EQ(COM_Open(c.name.c_str()), c.result) << c.name.size();
         EXPECT_EQ(COM_IsOpen(), 0);
         EXPECT_EQ(read03(), HL20_IO_ERROR) << "a failed open leaves no link";
     }
-    EXPECT_EQ(COM_Open(nullptr), -1);
-    EXPECT_EQ(COM_Setup(1, 1, 0, 0), -1);
+    EXPECT_EQ(COM_Open(nullptr), HL20_OPEN_PORT_FAILED);
+    EXPECT_EQ(COM_Setup(1, 1, 0, 0), HL20_SETUP_NO_PORT);
 }
 
 // A pseudo-terminal keeps speed and stop bits but not data bits or parity;
@@ -144,7 +145,7 @@ TEST_F(Exports, ComOpenRefusesWhatIsNoUsablePort)
 TEST_F(Exports, ComSetupSetsSpeedAndStopBitsOfTheTerminal)
 {
     PtyPair pty;
-    ASSERT_EQ(COM_Open(pty.slavePathWide().c_str()), 0);
+    ASSERT_EQ(COM_Open(pty.slavePathWide().c_str()), HL20_OPEN_OK);
     struct Case
     {
         uint32_t speed, dataBits, parity, stopBits;
@@ -155,7 +156,7 @@ TEST_F(Exports, ComSetupSetsSpeedAndStopBitsOfTheTerminal)
                           Case{7, 1, 0, 7, B9600, true}, Case{1, 0, 0, 0, B19200, false},
                           Case{1, 0, 0, 0, B19200, false}, Case{0, 0, 1, 1, B9600, true},
                           Case{0, 0, 1, 1, B9600, true}}) {
-        ASSERT_EQ(COM_Setup(c.speed, c.dataBits, c.parity, c.stopBits), 0);
+        ASSERT_EQ(COM_Setup(c.speed, c.dataBits, c.parity, c.stopBits), HL20_OPEN_OK);
         termios t{};
         ASSERT_EQ(tcgetattr(pty.slave(), &t), 0);
         EXPECT_EQ(cfgetospeed(&t), c.baud);
@@ -178,14 +179,14 @@ TEST_F(Exports, TcpOpenFailuresLeaveTheSocketUntilTcpClose)
     const uint32_t port = ntohs(address.sin_port);
 
     for (const wchar_t* text : {L"localhost", L"256.1.1.1", L"127.0.0", L"127.0.0.1"}) {
-        EXPECT_EQ(TCP_Open(text, port), -4) << std::wstring(text).size();
+        EXPECT_EQ(TCP_Open(text, port), HL20_OPEN_CONNECT_FAILED) << std::wstring(text).size();
         EXPECT_EQ(TCP_IsOpen(), 1);
         EXPECT_EQ(read03(), HL20_IO_ERROR);
-        EXPECT_EQ(TCP_Close(), 0);
+        EXPECT_EQ(TCP_Close(), HL20_OPEN_OK);
         EXPECT_EQ(TCP_IsOpen(), 0);
     }
     close(refusing);
-    EXPECT_EQ(TCP_Open(nullptr, 502), -3);
+    EXPECT_EQ(TCP_Open(nullptr, 502), HL20_OPEN_NO_SOCKET);
     EXPECT_EQ(TCP_IsOpen(), 0);
 }
 
@@ -196,7 +197,7 @@ TEST_F(Exports, SettersStoreWithoutSideEffects)
     EXPECT_EQ(read03(), HL20_IO_ERROR);
     DLL_SetUserFlag(0);
     EXPECT_EQ(DLL_GetUserFlag(), 0u);
-    ASSERT_EQ(DEBUG_Open(), 0);
+    ASSERT_EQ(DEBUG_Open(), HL20_OPEN_OK);
     EXPECT_EQ(MODBUS_Write06(1, 0, nullptr), HL20_IO_ERROR) << "no value to send";
 }
 

@@ -2,6 +2,7 @@
 // peer answers each request with exactly the bytes of the case, over a
 // pseudo-terminal (RTU, ASCII) or loopback TCP.
 
+#include "framing_link.h"
 #include "hl20dll.h"
 #include "pty_pair.h"
 #include "scripted_peer.h"
@@ -21,8 +22,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Framing { Rtu, Ascii, Tcp };
-
 // A time-out far longer than any answer takes, so that an answer that is
 // judged before it passes shows that the library did not wait for it.
 constexpr uint32_t kLongTimeoutMs = 20000;
@@ -37,25 +36,20 @@ public:
     {
         if (framing == Framing::Tcp) {
             peer = ScriptedPeer::tcp();
-            opened = TCP_Open(L"127.0.0.1", static_cast<uint32_t>(peer->port()));
+            opened = m_link.openTcp(peer->port());
             return;
         }
         pty = std::make_unique<PtyPair>();
         peer = ScriptedPeer::serial(pty->master());
-        DLL_SetIOProtocol(framing == Framing::Ascii ? 1 : 0);
-        opened = COM_Open(pty->slavePathWide().c_str());
-        if (opened == 0)
-            opened = COM_Setup(1, framing == Framing::Ascii ? 0 : 1, 0, 0);
-    }
-    ~ScriptedLink()
-    {
-        COM_Close();
-        TCP_Close();
+        opened = m_link.openSerial(framing, pty->slavePathWide());
     }
 
     std::unique_ptr<PtyPair> pty;
     std::unique_ptr<ScriptedPeer> peer;
-    int32_t opened = -1;
+    int32_t opened = HL20_OPEN_PORT_FAILED;
+
+private:
+    FramingLink m_link; // last: closed before the peer stops
 };
 
 // Waits, up to a generous limit, until the terminal holds `count` bytes of
@@ -108,15 +102,7 @@ struct FaultCase
     bool timesOut = false;
 };
 
-const char* name(Framing f)
-{
-    return f == Framing::Rtu ? "Rtu" : f == Framing::Ascii ? "Ascii" : "Tcp";
-}
-// Test names carry these rather than the bytes of the parameter.
-void PrintTo(Framing f, std::ostream* os)
-{
-    *os << name(f);
-}
+// Test names carry the case's name rather than the bytes of the parameter.
 void PrintTo(const FaultCase& c, std::ostream* os)
 {
     *os << c.name;
@@ -132,7 +118,7 @@ TEST_P(Faults, AnswerGivesTheExpectedResult)
 {
     const FaultCase& c = GetParam();
     ScriptedLink link(c.framing);
-    ASSERT_EQ(link.opened, 0);
+    ASSERT_EQ(link.opened, HL20_OPEN_OK);
     link.peer->enqueue([&c](const Bytes& request) { return ScriptedAnswer{c.answer(request)}; });
     DLL_SetIOTimeout(c.timesOut ? kShortTimeoutMs : kLongTimeoutMs);
 
@@ -358,7 +344,7 @@ class Links : public ::testing::TestWithParam<Framing>
 TEST_P(Links, CloseFromAnotherThreadEndsWaitingRequests)
 {
     ScriptedLink link(GetParam());
-    ASSERT_EQ(link.opened, 0);
+    ASSERT_EQ(link.opened, HL20_OPEN_OK);
     DLL_SetIOTimeout(600000);
     std::vector<std::future<int32_t>> requests;
     for (int i = 0; i < 3; ++i)
@@ -368,9 +354,9 @@ TEST_P(Links, CloseFromAnotherThreadEndsWaitingRequests)
         }));
     ASSERT_TRUE(link.peer->waitForRequests(1));
     if (GetParam() == Framing::Tcp)
-        EXPECT_EQ(TCP_Close(), 0);
+        EXPECT_EQ(TCP_Close(), HL20_OPEN_OK);
     else
-        EXPECT_EQ(COM_Close(), 0);
+        EXPECT_EQ(COM_Close(), HL20_OPEN_OK);
     for (auto& r : requests) {
         ASSERT_EQ(r.wait_for(60s), std::future_status::ready) << "a request kept waiting";
         EXPECT_EQ(r.get(), HL20_IO_ERROR);
@@ -381,7 +367,7 @@ TEST_P(Links, CloseFromAnotherThreadEndsWaitingRequests)
 TEST_P(Links, TimeOutZeroGivesUpAfterOneLook)
 {
     ScriptedLink link(GetParam());
-    ASSERT_EQ(link.opened, 0);
+    ASSERT_EQ(link.opened, HL20_OPEN_OK);
     DLL_SetIOTimeout(0);
     uint8_t buffer[8];
     EXPECT_EQ(MODBUS_Read03(1, 0, 1, buffer, sizeof buffer), HL20_TIMEOUT);
@@ -393,7 +379,7 @@ TEST_P(Links, LateAnswerIsNotTakenForTheNextOne)
 {
     const Framing framing = GetParam();
     ScriptedLink link(framing);
-    ASSERT_EQ(link.opened, 0);
+    ASSERT_EQ(link.opened, HL20_OPEN_OK);
     DLL_SetIOTimeout(kShortTimeoutMs);
     uint8_t buffer[8];
     EXPECT_EQ(MODBUS_Read03(1, 40, 2, buffer, sizeof buffer), HL20_TIMEOUT);
@@ -432,7 +418,7 @@ TEST_P(SerialLinks, AnswerAfterTheTimeOutIsNotTakenForTheNextOne)
 {
     const Framing framing = GetParam();
     ScriptedLink link(framing);
-    ASSERT_EQ(link.opened, 0);
+    ASSERT_EQ(link.opened, HL20_OPEN_OK);
     DLL_SetIOTimeout(500);
     uint8_t buffer[8];
     EXPECT_EQ(MODBUS_Read03(1, 40, 2, buffer, sizeof buffer), HL20_TIMEOUT);
@@ -460,11 +446,11 @@ TEST_P(SerialLinks, AnswerAfterTheTimeOutIsNotTakenForTheNextOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Serial, SerialLinks, ::testing::Values(Framing::Rtu, Framing::Ascii),
-                         [](const auto& info) { return std::string(name(info.param)); });
+                         [](const auto& info) { return std::string(framingName(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(AllFramings, Links,
                          ::testing::Values(Framing::Rtu, Framing::Ascii, Framing::Tcp),
-                         [](const auto& info) { return std::string(name(info.param)); });
+                         [](const auto& info) { return std::string(framingName(info.param)); });
 
 // The server closes the connection: the receive worker ends, requests time
 // out while sends still succeed, the first failed send breaks the link and
@@ -472,7 +458,7 @@ INSTANTIATE_TEST_SUITE_P(AllFramings, Links,
 TEST(TcpPeerGone, TimesOutThenBreaksThenNoLink)
 {
     auto peer = ScriptedPeer::tcp(/*closeOnAccept=*/true);
-    ASSERT_EQ(TCP_Open(L"127.0.0.1", static_cast<uint32_t>(peer->port())), 0);
+    ASSERT_EQ(TCP_Open(L"127.0.0.1", static_cast<uint32_t>(peer->port())), HL20_OPEN_OK);
     ASSERT_TRUE(peer->waitForClosedConnections(1));
     DLL_SetIOTimeout(kShortTimeoutMs);
     uint8_t buffer[8];
@@ -486,7 +472,7 @@ TEST(TcpPeerGone, TimesOutThenBreaksThenNoLink)
     EXPECT_EQ(result, HL20_NOT_OPEN);
     EXPECT_EQ(TCP_IsOpen(), 0);
     EXPECT_EQ(MODBUS_Read03(1, 0, 1, buffer, sizeof buffer), HL20_IO_ERROR);
-    EXPECT_EQ(TCP_Close(), 0);
+    EXPECT_EQ(TCP_Close(), HL20_OPEN_OK);
 }
 
 } // namespace

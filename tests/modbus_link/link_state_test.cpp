@@ -202,7 +202,7 @@ TEST(Dispatch, ANewOpenDetachesTheLinkThatWasWaitedFor)
     auto second = readAsync(master);
     ASSERT_TRUE(held->waitStarted(1));
     ASSERT_TRUE(eventually([&] { return link->busLock.waiting() == 1; }));
-    EXPECT_EQ(master.debugOpen(), 0);
+    EXPECT_EQ(master.debugOpen(), HL20_OPEN_OK);
     EXPECT_EQ(first.get(), HL20_IO_ERROR);
     EXPECT_EQ(second.get(), HL20_IO_ERROR);
     uint8_t buffer[2] = {0x55, 0x55};
@@ -214,13 +214,13 @@ TEST(TransactionCounter, FirstRequestCarriesOneAndEachNextOneMore)
     ModbusMaster master;
     master.setIoTimeout(30);
     auto peer = ScriptedPeer::tcp();
-    ASSERT_EQ(master.tcpOpen(L"127.0.0.1", static_cast<uint32_t>(peer->port())), 0);
+    ASSERT_EQ(master.tcpOpen(L"127.0.0.1", static_cast<uint32_t>(peer->port())), HL20_OPEN_OK);
     uint8_t buffer[8];
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(master.read(kReadHoldingRegisters, 1, 0, 1, buffer, sizeof buffer), HL20_TIMEOUT);
     // The count survives a close and an open.
     EXPECT_EQ(master.tcpClose(), 0);
-    ASSERT_EQ(master.tcpOpen(L"127.0.0.1", static_cast<uint32_t>(peer->port())), 0);
+    ASSERT_EQ(master.tcpOpen(L"127.0.0.1", static_cast<uint32_t>(peer->port())), HL20_OPEN_OK);
     EXPECT_EQ(master.write(1, 0, 0), HL20_TIMEOUT);
     ASSERT_TRUE(peer->waitForRequests(4));
     const auto requests = peer->requests();

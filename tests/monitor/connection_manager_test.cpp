@@ -1,6 +1,7 @@
 // Connect and disconnect: the link calls, identification, the messages and
 // the display state the window is given.
 
+#include "hl20dll.h"
 #include "monitor/monitor_text.h"
 #include "monitor_fixture.h"
 
@@ -119,7 +120,7 @@ TEST_F(Connection, TcpConnectFormatsTheAddress)
 TEST_F(Connection, TcpInOtherLetterCaseIsASerialPort)
 {
     settings_record::setPortName(settings, QStringLiteral("modbus tcp"));
-    link.setComOpenResult(-1);
+    link.setComOpenResult(HL20_OPEN_PORT_FAILED);
     EXPECT_EQ(core().OnConnect().messageId, 66);
     EXPECT_EQ(link.calls()[2], "comOpen modbus tcp");
 }
@@ -170,12 +171,37 @@ TEST_P(ConnectFailure, ShowsTheMessageAndReturnsToDisconnected)
 INSTANTIATE_TEST_SUITE_P(
     , ConnectFailure,
     testing::Values(
-        FailureCase{"PortWontOpen", false,
-                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setComOpenResult(-1); }, 66, 0},
-        FailureCase{"PortWontConfigure", false,
-                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setComSetupResult(-2); }, 67, 0},
-        FailureCase{"TcpRefused", true,
-                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setTcpOpenResult(-4); }, 65, 0},
+        FailureCase{
+            "PortWontOpen", false,
+            [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setComOpenResult(HL20_OPEN_PORT_FAILED); },
+            66, 0},
+        FailureCase{
+            "PortNameTooLong", false,
+            [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setComOpenResult(HL20_OPEN_NAME_TOO_LONG); },
+            66, 0},
+        FailureCase{
+            "PortWontConfigure", false,
+            [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setComSetupResult(HL20_SETUP_REFUSED); }, 67,
+            0},
+        FailureCase{
+            "PortGoneBeforeSetup", false,
+            [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setComSetupResult(HL20_SETUP_NO_PORT); }, 67,
+            0},
+        FailureCase{
+            "TcpRefused", true,
+            [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setTcpOpenResult(HL20_OPEN_CONNECT_FAILED); },
+            65, 0},
+        FailureCase{
+            "TcpNoSocket", true,
+            [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setTcpOpenResult(HL20_OPEN_NO_SOCKET); }, 65,
+            0},
+        FailureCase{
+            "TcpNoReceiveWorker", true,
+            [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setTcpOpenResult(HL20_OPEN_WORKER_FAILED); },
+            65, 0},
+        // A code the library does not document still fails the step.
+        FailureCase{"PortOpenUnknownCode", false,
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setComOpenResult(-9); }, 66, 0},
         FailureCase{"NewerFirmware", false,
                     [](FakeLink& l, _tagSTRUCT_SETTINGS&) {
                         l.setRegisters(0, {16, 11});
@@ -192,41 +218,47 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     68, 1},
         FailureCase{"Silent", false,
-                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(-102); }, 72, 3},
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(HL20_TIMEOUT); }, 72,
+                    3},
         FailureCase{"NoAttempts", false, [](FakeLink&, _tagSTRUCT_SETTINGS& s) { s.nAttempts = 0; },
                     69, 0},
         FailureCase{"Garbled", false,
-                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(-104); }, 73, 3},
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(HL20_CHECKSUM); }, 73,
+                    3},
         FailureCase{"VanishedPort", false,
-                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(-106); }, 75, 3},
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(HL20_NOT_OPEN); }, 75,
+                    3},
         FailureCase{"IoError", true,
-                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(-100); }, 70, 3},
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(HL20_IO_ERROR); }, 70,
+                    3},
         FailureCase{"UnknownCode", false,
                     [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(-120); }, 78, 3},
         FailureCase{"Exception", false,
                     [](FakeLink& l, _tagSTRUCT_SETTINGS&) {
-                        l.setReadResult(-103);
+                        l.setReadResult(HL20_DEVICE_EXCEPTION);
                         l.setExceptionCode(2);
                     },
                     79, 3},
         // Failures short of the transport's run all five passes.
         FailureCase{"EmptyAnswer", false,
                     [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(0); }, 69, 15},
-        FailureCase{"BufferTooSmall", false,
-                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(-7); }, 69, 15}),
+        FailureCase{
+            "BufferTooSmall", false,
+            [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(HL20_BUFFER_TOO_SMALL); }, 69,
+            15}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Connection, MessagesWithFormattedValues)
 {
     settings_record::setPortName(settings, QStringLiteral("Modbus TCP"));
     settings.dwIpAddress = 0x0A00FE01;
-    link.setTcpOpenResult(-4);
+    link.setTcpOpenResult(HL20_OPEN_CONNECT_FAILED);
     core().OnConnect();
     EXPECT_EQ(prompter.asked().back().text, formatTableText(text(65), 10, 0, 254, 1));
     EXPECT_TRUE(prompter.asked().back().text.endsWith("IP:10.0.254.1"));
 
     settings_record::setPortName(settings, QStringLiteral("COM3"));
-    link.setReadResult(-103);
+    link.setReadResult(HL20_DEVICE_EXCEPTION);
     link.setExceptionCode(2);
     core().OnConnect();
     EXPECT_EQ(prompter.asked().back().text, formatTableText(text(79), 2u, "ILLEGAL DATA ADDRESS"));
@@ -239,9 +271,17 @@ TEST_F(Connection, MessagesWithFormattedValues)
 
 TEST_F(Connection, IoErrorMessageIdsAndExceptionNames)
 {
-    const std::pair<int, int> ids[] = {{-100, 70}, {-101, 71}, {-102, 72}, {-103, 79},
-                                       {-104, 73}, {-105, 74}, {-106, 75}, {-107, 76},
-                                       {-108, 77}, {-109, 78}, {-1000, 78}};
+    const std::pair<int, int> ids[] = {{HL20_IO_ERROR, 70},
+                                       {HL20_FRAME_FORMAT, 71},
+                                       {HL20_TIMEOUT, 72},
+                                       {HL20_DEVICE_EXCEPTION, 79},
+                                       {HL20_CHECKSUM, 73},
+                                       {HL20_MALFORMED, 74},
+                                       {HL20_NOT_OPEN, 75},
+                                       {HL20_WRITE_MISMATCH, 76},
+                                       {HL20_RX_OVERFLOW, 77},
+                                       {-109, 78},
+                                       {-1000, 78}};
     for (const auto& [result, expected] : ids) {
         int id = 0;
         ioErrorMessage(language, result, 1, &id);
@@ -261,7 +301,8 @@ TEST_F(Connection, IdentificationRetriesWithPauses)
     link.comOpen(QStringLiteral("COM3"));
     // A pass that ends in a failure short of the transport's gives way to the
     // next pass; the sixth request answers.
-    link.queueReadResults({-102, -102, -105, -7, -102});
+    link.queueReadResults(
+        {HL20_TIMEOUT, HL20_TIMEOUT, HL20_MALFORMED, HL20_BUFFER_TOO_SMALL, HL20_TIMEOUT});
     const uint64_t slept = clock.sleptMs();
     EXPECT_EQ(core().connection().IdentifyDevice(), 0);
     EXPECT_EQ(clock.sleptMs() - slept, 5u * 10u);
@@ -279,9 +320,9 @@ TEST_F(Connection, IdentificationRetriesWithPauses)
     EXPECT_EQ(link.readCount(), 5u * 4u);
 
     // A time-out is a failure of the link: it ends with the first pass.
-    link.setReadResult(-102);
+    link.setReadResult(HL20_TIMEOUT);
     link.clearRecord();
-    EXPECT_EQ(core().connection().IdentifyDevice(), -102);
+    EXPECT_EQ(core().connection().IdentifyDevice(), HL20_TIMEOUT);
     EXPECT_EQ(link.readCount(), 4u);
 }
 

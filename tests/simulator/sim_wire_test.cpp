@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <modbus/modbus.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -133,6 +134,20 @@ template <class F> bool eventually(std::chrono::milliseconds limit, F done)
     return false;
 }
 
+// A running simulator on `transport` with `args` on its command line; null,
+// with the reason added to the test's failures, when it did not start.
+std::unique_ptr<SimProcess> startedSim(SimProcess::Transport transport,
+                                       const std::vector<std::string>& args = {})
+{
+    auto sim = std::make_unique<SimProcess>();
+    std::string error;
+    if (!sim->start(transport, args, &error)) {
+        ADD_FAILURE() << "hlc20-sim did not start: " << error;
+        return nullptr;
+    }
+    return sim;
+}
+
 std::filesystem::path scratchDir()
 {
     auto dir =
@@ -146,17 +161,16 @@ std::filesystem::path scratchDir()
 TEST(SimWire, MbpollReadsTheIdentificationOverTcpAndRtu)
 {
     for (const auto transport : {SimProcess::Transport::Tcp, SimProcess::Transport::PtyRtu}) {
-        SimProcess sim;
-        std::string error;
-        ASSERT_TRUE(sim.start(transport, {}, &error)) << error;
+        const auto sim = startedSim(transport);
+        ASSERT_TRUE(sim);
         // mbpoll counts registers from 1.
         const std::string out =
             transport == SimProcess::Transport::Tcp
-                ? mbpoll("-m tcp -p " + std::to_string(sim.tcpPort()) +
+                ? mbpoll("-m tcp -p " + std::to_string(sim->tcpPort()) +
                          " -o 5 -a 1 -r 1 -c 2 -1 127.0.0.1")
-                : mbpoll("-m rtu -b 9600 -s 2 -P none -o 5 -a 1 -r 1 -c 2 -1 " + sim.ptyPath());
+                : mbpoll("-m rtu -b 9600 -s 2 -P none -o 5 -a 1 -r 1 -c 2 -1 " + sim->ptyPath());
         EXPECT_EQ(mbpollValues(out), (std::vector<int>{16, 3})) << out;
-        EXPECT_EQ(sim.stop(), 0) << "a clean quit";
+        EXPECT_EQ(sim->stop(), 0) << "a clean quit";
     }
 }
 
@@ -183,14 +197,13 @@ TEST(SimWire, OnlyMatchingLineSettingsAreAnswered)
          false},
     };
     for (const Case& c : cases) {
-        SimProcess sim;
-        std::string error;
-        ASSERT_TRUE(sim.start(SimProcess::Transport::PtyRtu, c.device, &error)) << error;
+        const auto sim = startedSim(SimProcess::Transport::PtyRtu, c.device);
+        ASSERT_TRUE(sim);
         // A long time-out where an answer is due, so a loaded machine is no
         // reason to miss it.
         const std::string timeout = c.answered ? "5" : "0.5";
         const std::string out = mbpoll("-m rtu -P none -o " + timeout + " -a 1 -r 1 -c 2 -1 " +
-                                       c.master + " " + sim.ptyPath());
+                                       c.master + " " + sim->ptyPath());
         if (c.answered)
             EXPECT_EQ(mbpollValues(out), (std::vector<int>{16, 3})) << c.name << "\n" << out;
         else
@@ -200,11 +213,10 @@ TEST(SimWire, OnlyMatchingLineSettingsAreAnswered)
 
 TEST(SimWire, PymodbusTalksAsciiOnThePty)
 {
-    SimProcess sim;
-    std::string error;
-    ASSERT_TRUE(sim.start(SimProcess::Transport::PtyAscii, {}, &error)) << error;
+    const auto sim = startedSim(SimProcess::Transport::PtyAscii);
+    ASSERT_TRUE(sim);
     const std::string script = std::string(SIM_TEST_DIR) + "/pymodbus_ascii_master.py";
-    const ToolResult r = runTool("timeout 60 /usr/bin/python3 " + script + " " + sim.ptyPath());
+    const ToolResult r = runTool("timeout 60 /usr/bin/python3 " + script + " " + sim->ptyPath());
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "holding 16 3\n"
                         "input 17 3\n"
@@ -212,54 +224,52 @@ TEST(SimWire, PymodbusTalksAsciiOnThePty)
                         "write-ok ok\n"
                         "readback 45\n"
                         "unmapped exception 2\n");
-    EXPECT_EQ(sim.holdingRegister(159), 45);
+    EXPECT_EQ(sim->holdingRegister(159), 45);
 
     // RTU frames mean nothing to an ASCII device: mbpoll gets no answer.
     const std::string out =
-        mbpoll("-m rtu -b 9600 -s 2 -P none -o 0.5 -a 1 -r 1 -c 2 -1 " + sim.ptyPath());
+        mbpoll("-m rtu -b 9600 -s 2 -P none -o 0.5 -a 1 -r 1 -c 2 -1 " + sim->ptyPath());
     EXPECT_TRUE(mbpollValues(out).empty()) << out;
 }
 
 TEST(SimWire, ParameterWritesAreCheckedOnTheLine)
 {
-    SimProcess sim;
-    std::string error;
-    ASSERT_TRUE(sim.start(SimProcess::Transport::Tcp, {"--factory"}, &error)) << error;
-    Master m = Master::tcp(sim.tcpPort());
+    const auto sim = startedSim(SimProcess::Transport::Tcp, {"--factory"});
+    ASSERT_TRUE(sim);
+    Master m = Master::tcp(sim->tcpPort());
     ASSERT_TRUE(m.connect());
     EXPECT_EQ(m.write(150, 3), exceptionErrno(3)) << "out of range";
     EXPECT_EQ(m.write(171, 1), exceptionErrno(2)) << "a counter is read-only";
     EXPECT_EQ(m.write(150, 2), 0);
-    EXPECT_EQ(sim.holdingRegister(150), 2);
+    EXPECT_EQ(sim->holdingRegister(150), 2);
     EXPECT_EQ(m.read(120, 1).second, 0);
     EXPECT_EQ(m.read(114, 1).second, exceptionErrno(2));
 }
 
 TEST(SimWire, FaultsSwitchedWhileRunning)
 {
-    SimProcess sim;
-    std::string error;
-    ASSERT_TRUE(sim.start(SimProcess::Transport::Tcp, {}, &error)) << error;
-    Master m = Master::tcp(sim.tcpPort());
+    const auto sim = startedSim(SimProcess::Transport::Tcp);
+    ASSERT_TRUE(sim);
+    Master m = Master::tcp(sim->tcpPort());
     ASSERT_TRUE(m.connect(1, 500));
 
-    ASSERT_TRUE(sim.command("silent on"));
+    ASSERT_TRUE(sim->command("silent on"));
     EXPECT_EQ(m.read(0, 2).second, ETIMEDOUT) << "unplugged";
-    ASSERT_TRUE(sim.command("silent off"));
+    ASSERT_TRUE(sim->command("silent off"));
     m.setTimeout(5000);
     EXPECT_EQ(m.read(0, 2).first, (std::vector<uint16_t>{16, 3}));
 
-    ASSERT_TRUE(sim.command("exception 241 6"));
+    ASSERT_TRUE(sim->command("exception 241 6"));
     EXPECT_EQ(m.read(240, 3).second, exceptionErrno(6));
     EXPECT_EQ(m.read(240, 1).second, 0) << "only requests touching 241";
-    ASSERT_TRUE(sim.command("exception clear"));
+    ASSERT_TRUE(sim->command("exception clear"));
 
-    ASSERT_TRUE(sim.command("alarm 5 on"));
+    ASSERT_TRUE(sim->command("alarm 5 on"));
     auto status = m.read(240, 2).first;
     ASSERT_EQ(status.size(), 2u);
     EXPECT_EQ(status[0] & 1, 1) << "fault bit";
     EXPECT_EQ(status[1] & (1 << 5), 1 << 5);
-    ASSERT_TRUE(sim.command("set 103 321"));
+    ASSERT_TRUE(sim->command("set 103 321"));
     EXPECT_EQ(m.read(103, 1).first, std::vector<uint16_t>{321});
 
     // The forced onset went into the log; its age grows with device time.
@@ -267,45 +277,42 @@ TEST(SimWire, FaultsSwitchedWhileRunning)
     ASSERT_EQ(newest.size(), 1u);
     const int record = 260 + 4 * newest[0];
     EXPECT_EQ(m.read(record, 1).first, std::vector<uint16_t>{5});
-    ASSERT_TRUE(sim.command("advance 180000"));
+    ASSERT_TRUE(sim->command("advance 180000"));
     EXPECT_EQ(m.read(record + 2, 2).first, (std::vector<uint16_t>{0, 3}));
 
-    ASSERT_TRUE(sim.command("delay 1500"));
+    ASSERT_TRUE(sim->command("delay 1500"));
     m.setTimeout(300);
     EXPECT_EQ(m.read(0, 2).second, ETIMEDOUT) << "too slow for a 300 ms master";
     // A fresh connection, so the late answer to the request above cannot be
     // taken for this one's.
-    Master patient = Master::tcp(sim.tcpPort());
+    Master patient = Master::tcp(sim->tcpPort());
     ASSERT_TRUE(patient.connect(1, 20000));
     const auto asked = SteadyClock::now();
     EXPECT_EQ(patient.read(0, 2).first, (std::vector<uint16_t>{16, 3}));
     EXPECT_GE(SteadyClock::now() - asked, 1400ms) << "the answer was not delayed";
-    ASSERT_TRUE(sim.command("delay 0"));
+    ASSERT_TRUE(sim->command("delay 0"));
 
     std::string reply;
-    EXPECT_FALSE(sim.command("alarm 99 on", &reply));
+    EXPECT_FALSE(sim->command("alarm 99 on", &reply));
     EXPECT_NE(reply.find("usage"), std::string::npos) << reply;
 }
 
 TEST(SimWire, WrongChecksumsOnTheSerialLine)
 {
     {
-        SimProcess sim;
-        std::string error;
-        ASSERT_TRUE(sim.start(SimProcess::Transport::PtyRtu, {"--bad-checksum"}, &error)) << error;
-        Master m = Master::rtu(sim.ptyPath());
+        const auto sim = startedSim(SimProcess::Transport::PtyRtu, {"--bad-checksum"});
+        ASSERT_TRUE(sim);
+        Master m = Master::rtu(sim->ptyPath());
         ASSERT_TRUE(m.connect(1, 1000));
         EXPECT_EQ(m.read(0, 2).second, EMBBADCRC);
-        ASSERT_TRUE(sim.command("bad-checksum off"));
+        ASSERT_TRUE(sim->command("bad-checksum off"));
         EXPECT_TRUE(eventually(20s, [&] { return m.read(0, 2).second == 0; }));
     }
     {
         // ASCII: one request by hand, and the LRC of the answer checked here.
-        SimProcess sim;
-        std::string error;
-        ASSERT_TRUE(sim.start(SimProcess::Transport::PtyAscii, {"--bad-checksum"}, &error))
-            << error;
-        const int fd = open(sim.ptyPath().c_str(), O_RDWR | O_NOCTTY);
+        const auto sim = startedSim(SimProcess::Transport::PtyAscii, {"--bad-checksum"});
+        ASSERT_TRUE(sim);
+        const int fd = open(sim->ptyPath().c_str(), O_RDWR | O_NOCTTY);
         ASSERT_GE(fd, 0);
         termios t{};
         tcgetattr(fd, &t);
@@ -332,7 +339,7 @@ TEST(SimWire, WrongChecksumsOnTheSerialLine)
         const std::string bad = exchange();
         EXPECT_EQ(bad.substr(0, 15), ":01030400100003") << bad;
         EXPECT_NE(bad, ":01030400100003E5\r\n");
-        ASSERT_TRUE(sim.command("bad-checksum off"));
+        ASSERT_TRUE(sim->command("bad-checksum off"));
         EXPECT_EQ(exchange(), ":01030400100003E5\r\n");
         close(fd);
     }
@@ -340,10 +347,9 @@ TEST(SimWire, WrongChecksumsOnTheSerialLine)
 
 TEST(SimWire, RestartIsSilentForAboutTwoSeconds)
 {
-    SimProcess sim;
-    std::string error;
-    ASSERT_TRUE(sim.start(SimProcess::Transport::Tcp, {}, &error)) << error;
-    Master m = Master::tcp(sim.tcpPort());
+    const auto sim = startedSim(SimProcess::Transport::Tcp);
+    ASSERT_TRUE(sim);
+    Master m = Master::tcp(sim->tcpPort());
     ASSERT_TRUE(m.connect(1, 5000));
     const auto sent = SteadyClock::now();
     EXPECT_EQ(m.write(237, 88), 0) << "the command itself is answered";
@@ -356,12 +362,9 @@ TEST(SimWire, RestartIsSilentForAboutTwoSeconds)
 
 TEST(SimWire, AnswersOnlyItsOwnAddress)
 {
-    SimProcess sim;
-    std::string error;
-    ASSERT_TRUE(
-        sim.start(SimProcess::Transport::Tcp, {"--address", "5", "--firmware", "9"}, &error))
-        << error;
-    Master m = Master::tcp(sim.tcpPort());
+    const auto sim = startedSim(SimProcess::Transport::Tcp, {"--address", "5", "--firmware", "9"});
+    ASSERT_TRUE(sim);
+    Master m = Master::tcp(sim->tcpPort());
     ASSERT_TRUE(m.connect(1, 300));
     EXPECT_EQ(m.read(0, 2).second, ETIMEDOUT);
     m.setSlave(5);
@@ -391,14 +394,12 @@ TEST(SimWire, SymlinkAndControlSocketComeAndGo)
     const auto link = dir / "hlc20";
     const auto socketPath = dir / "control";
     {
-        SimProcess sim;
-        std::string error;
-        ASSERT_TRUE(sim.start(SimProcess::Transport::PtyRtu,
-                              {"--link", link.string(), "--control-socket", socketPath.string()},
-                              &error))
-            << error;
+        const auto sim =
+            startedSim(SimProcess::Transport::PtyRtu,
+                       {"--link", link.string(), "--control-socket", socketPath.string()});
+        ASSERT_TRUE(sim);
         ASSERT_TRUE(std::filesystem::is_symlink(link));
-        EXPECT_EQ(std::filesystem::read_symlink(link).string(), sim.ptyPath());
+        EXPECT_EQ(std::filesystem::read_symlink(link).string(), sim->ptyPath());
 
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un addr{};
@@ -424,7 +425,7 @@ TEST(SimWire, SymlinkAndControlSocketComeAndGo)
         const std::string out =
             mbpoll("-m rtu -b 9600 -s 2 -P none -o 5 -a 1 -r 1 -c 2 -1 " + link.string());
         EXPECT_EQ(mbpollValues(out), (std::vector<int>{16, 3})) << out;
-        EXPECT_EQ(sim.stop(), 0);
+        EXPECT_EQ(sim->stop(), 0);
     }
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
     EXPECT_FALSE(std::filesystem::exists(socketPath));
