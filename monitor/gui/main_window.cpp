@@ -7,7 +7,10 @@
 #include "app/settings_record.h"
 #include "app/text_ids.h"
 #include "database/gui/data_dlg.h"
+#include "database/gui/export_day_file.h"
+#include "database/gui/qt_save_file_chooser.h"
 #include "monitor/gui/about_box.h"
+#include "monitor/gui/alarm_log_command.h"
 #include "monitor/gui/main_window_controls.h"
 #include "monitor/gui/main_window_layout.h"
 #include "params/gui/parameter_editor_start.h"
@@ -128,6 +131,12 @@ CCPL_HL20Dlg::CCPL_HL20Dlg(const MainWindowServices& services, MainWindowOptions
         DataDlgServices{services.settings, services.language, services.prompter, services.profile,
                         *m_colorChooser, m_session->recorderShared(), services.databaseDir},
         this);
+    // Its export button: the day chosen there goes to a workbook.
+    connect(m_dataDlg.get(), &CDataDlg::exportRequested, this, [this](const QString& dayFile) {
+        QtSaveFileChooser chooser(m_dataDlg.get());
+        exportDayFileInteractive(m_dataDlg.get(), dayFile, m_services.prompter, chooser,
+                                 m_services.opener, m_services.language);
+    });
     OnInitDialog();
 }
 
@@ -471,6 +480,7 @@ void CCPL_HL20Dlg::connectCommands()
     connect(m_pumpOff, &CIconButton::clicked, this, &CCPL_HL20Dlg::OnPumpOff);
     connect(m_resetAlarms, &CIconButton::clicked, this, &CCPL_HL20Dlg::OnResetAlarms);
     connect(m_database, &QPushButton::clicked, this, &CCPL_HL20Dlg::OnDatabase);
+    connect(m_alarmLog, &QPushButton::clicked, this, &CCPL_HL20Dlg::OnAlarmLog);
     connect(m_exit, &QPushButton::clicked, this, &CCPL_HL20Dlg::OnExit);
     if (m_about)
         connect(m_about, &QToolButton::clicked, this, &CCPL_HL20Dlg::OnAbout);
@@ -557,6 +567,17 @@ void CCPL_HL20Dlg::OnPumpOff()
 void CCPL_HL20Dlg::OnResetAlarms()
 {
     core().OnResetAlarms();
+}
+
+void CCPL_HL20Dlg::OnAlarmLog()
+{
+    QtSaveFileChooser chooser(this);
+    const AlarmLogServices services{
+        m_services.settings, m_services.link, m_services.clock, m_services.language,
+        m_services.catalogues, m_services.prompter, chooser,
+        [this] { return int(linkValues().firmwareVersion.load()); },
+        [this] { return core().display().peek().alarmRows; }, {}, {}};
+    runAlarmLogReport(this, services);
 }
 
 void CCPL_HL20Dlg::OnDatabase()

@@ -81,6 +81,7 @@ public:
     void OnPumpOff();
     void OnResetAlarms();
     void OnDatabase();
+    void OnAlarmLog();
     void OnExit();
     // The about box, modal.
     void OnAbout();
