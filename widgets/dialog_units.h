@@ -9,6 +9,14 @@
 #include <QRect>
 
 class QFont;
+class QString;
+
+// The dialog font of the panel's windows: the sans face at 8 points. Dialog
+// units and every caption follow it.
+QFont dialogFont();
+// The object name of control `id` of a dialog template ("ctl1019"): tests and
+// the windows themselves find a control by it.
+QString controlName(int id);
 
 class DialogUnits
 {

@@ -53,21 +53,6 @@ constexpr int kDesignHeight = 430;
 // Maximum edits that differ from the day's maximum are drawn on orange.
 constexpr uint32_t kHighlightColor = 0x002D78FF;
 
-QString controlName(int id)
-{
-    return QStringLiteral("ctl%1").arg(id);
-}
-
-// The dialog font, the same as the main window's: dialog units follow it.
-QFont dialogFont()
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Arial")});
-    f.setPointSize(8);
-    return f;
-}
-
 QColor color(uint32_t colorref)
 {
     return widget_painting::fromColorRef(colorref);

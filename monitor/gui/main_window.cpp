@@ -68,22 +68,6 @@ constexpr QSize kResetButtonSize{128, 26};
 // A picture button is its picture plus room to move one pixel either way.
 constexpr QSize kButtonMargin{4, 4};
 
-QString controlName(int id)
-{
-    return QStringLiteral("ctl%1").arg(id);
-}
-
-// The dialog font: the panel's sans face at 8 points. Dialog units and every
-// caption follow it.
-QFont dialogFont()
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Arial")});
-    f.setPointSize(8);
-    return f;
-}
-
 int ledState(LampState s)
 {
     switch (s) {
@@ -572,11 +556,17 @@ void CCPL_HL20Dlg::OnResetAlarms()
 void CCPL_HL20Dlg::OnAlarmLog()
 {
     QtSaveFileChooser chooser(this);
-    const AlarmLogServices services{
-        m_services.settings, m_services.link, m_services.clock, m_services.language,
-        m_services.catalogues, m_services.prompter, chooser,
-        [this] { return int(linkValues().firmwareVersion.load()); },
-        [this] { return core().display().peek().alarmRows; }, {}, {}};
+    const AlarmLogServices services{m_services.settings,
+                                    m_services.link,
+                                    m_services.clock,
+                                    m_services.language,
+                                    m_services.catalogues,
+                                    m_services.prompter,
+                                    chooser,
+                                    [this] { return int(linkValues().firmwareVersion.load()); },
+                                    [this] { return core().display().peek().alarmRows; },
+                                    {},
+                                    {}};
     runAlarmLogReport(this, services);
 }
 

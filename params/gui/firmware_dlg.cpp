@@ -18,18 +18,14 @@ CFirmwareDlg::CFirmwareDlg(const CLanguage& language, QWidget* parent) : QDialog
     setObjectName(QStringLiteral("CFirmwareDlg"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
-    QFont f;
-    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Arial")});
-    f.setPointSize(8);
-    setFont(f);
+    setFont(dialogFont());
     const DialogUnits du = DialogUnits::forFont(font());
     setFixedSize(du.x(175), du.y(102));
     setWindowTitle(language.text(param_text::kVersionCaption));
     auto label = [&](int id, unsigned textId, int x, int y, int w, int h) {
         auto* l = new QLabel(
             language.text(textId).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), this);
-        l->setObjectName(CSettDevDlg::controlName(id));
+        l->setObjectName(controlName(id));
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         l->setGeometry(du.rect(x, y, w, h));
@@ -37,7 +33,7 @@ CFirmwareDlg::CFirmwareDlg(const CLanguage& language, QWidget* parent) : QDialog
     label(kOffline, param_text::kVersionOffline, 8, 6, 159, 31);
     label(kChoose, param_text::kVersionChoose, 8, 39, 159, 38);
     m_cbVersion = new QComboBox(this);
-    m_cbVersion->setObjectName(CSettDevDlg::controlName(kVersionCombo));
+    m_cbVersion->setObjectName(controlName(kVersionCombo));
     m_cbVersion->setAccessibleName(language.text(param_text::kVersionCaption));
     // The combo's closed height; the template's 61 units are its list.
     m_cbVersion->setGeometry(du.rect(4, 80, 79, 14));
@@ -45,7 +41,7 @@ CFirmwareDlg::CFirmwareDlg(const CLanguage& language, QWidget* parent) : QDialog
         m_cbVersion->addItem(QString::asprintf("%d", v));
     m_cbVersion->setCurrentIndex(m_cbVersion->count() - 1);
     auto* ok = new QPushButton(language.text(param_text::kVersionOk), this);
-    ok->setObjectName(CSettDevDlg::controlName(kOkButton));
+    ok->setObjectName(controlName(kOkButton));
     ok->setAutoDefault(false);
     ok->setGeometry(du.rect(108, 79, 50, 14));
     connect(ok, &QPushButton::clicked, this, &CFirmwareDlg::OnOK);

@@ -33,16 +33,6 @@
 
 namespace {
 
-// The dialog font of the panel's windows; the dialog units follow it.
-QFont editorFont()
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Arial")});
-    f.setPointSize(8);
-    return f;
-}
-
 QColor fromColorRef(uint32_t c)
 {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -123,7 +113,7 @@ CSettDevDlg::CSettDevDlg(const ParameterEditorServices& services, int firmwareVe
     setObjectName(QStringLiteral("CSettDevDlg"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFont(editorFont());
+    setFont(dialogFont());
     setWindowTitle(m_s.language.text(param_text::kEditorCaption));
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     QPalette pal = palette();
@@ -145,11 +135,6 @@ CSettDevDlg::~CSettDevDlg()
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     m_worker->stop();
-}
-
-QString CSettDevDlg::controlName(int id)
-{
-    return QStringLiteral("ctl%1").arg(id);
 }
 
 bool CSettDevDlg::startWorker()

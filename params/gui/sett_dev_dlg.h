@@ -86,7 +86,6 @@ public:
     bool isBusy() const { return m_busy; }
     ParameterEditorModel& model() { return m_model; }
     QTreeView* grid() const { return m_grid; }
-    static QString controlName(int id);
 
     // The buttons' handlers.
     void OnReadAll();

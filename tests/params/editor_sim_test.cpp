@@ -7,6 +7,7 @@
 #include "editor_rig.h"
 #include "params/gui/param_grid_model.h"
 #include "support/sim_monitor_rig.h"
+#include "widgets/dialog_units.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -135,7 +136,7 @@ void EditorSimTest::editsReachTheDeviceAndNothingElse()
     tbU.setChanged(true);
     const int tbUOnDevice = *sim.holdingRegister(171);
 
-    dlg.findChild<QPushButton*>(CSettDevDlg::controlName(CSettDevDlg::kWriteButton))->click();
+    dlg.findChild<QPushButton*>(controlName(CSettDevDlg::kWriteButton))->click();
     QVERIFY(QTest::qWaitFor([&] { return done.count() == 2; }, kWait));
     QCOMPARE(sim.holdingRegister(154), newTap);
     QCOMPARE(sim.holdingRegister(160), newTdr);
@@ -149,7 +150,7 @@ void EditorSimTest::editsReachTheDeviceAndNothingElse()
     // silent for its restart time and answers again.
     const int failedBefore = monitor.link.failedReads.load();
     rig.prompter.queue(PromptAnswer::Yes);
-    dlg.findChild<QPushButton*>(CSettDevDlg::controlName(CSettDevDlg::kRestartButton))->click();
+    dlg.findChild<QPushButton*>(controlName(CSettDevDlg::kRestartButton))->click();
     QVERIFY(dlg.findChild<QWidget*>(QStringLiteral("waitBox")));
     QVERIFY(QTest::qWaitFor([&] { return done.count() == 3; }, kWait));
     QCOMPARE(writesInLog(logPath), (std::vector<int>{154, 160, 176, 237}));

@@ -6,6 +6,7 @@
 #include "params/gui/param_grid_model.h"
 #include "params/gui/parameter_editor_start.h"
 #include "params/param_texts.h"
+#include "widgets/dialog_units.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -27,7 +28,7 @@ namespace {
 
 QPushButton* button(QWidget* w, int id)
 {
-    return w->findChild<QPushButton*>(CSettDevDlg::controlName(id));
+    return w->findChild<QPushButton*>(controlName(id));
 }
 
 QStringList texts(const ScriptedPrompter& p)
@@ -82,8 +83,7 @@ void SettDevDlgTest::onlineReadsAtOnceAndShowsTheDevice()
              QStringLiteral("417"));
     QCOMPARE(texts(rig.prompter), QStringList{QStringLiteral(
                                       "The reading of the parameters of the device is complete.")});
-    QCOMPARE(
-        dlg.findChild<QProgressBar*>(CSettDevDlg::controlName(CSettDevDlg::kProgress))->value(), 0);
+    QCOMPARE(dlg.findChild<QProgressBar*>(controlName(CSettDevDlg::kProgress))->value(), 0);
     QVERIFY(button(&dlg, CSettDevDlg::kReadButton)->isEnabled());
     // Only the first group starts open.
     QVERIFY(grid->isExpanded(model->index(0, 0)));
@@ -105,8 +105,7 @@ void SettDevDlgTest::offlineShowsDefaultsWithTheDeviceButtonsOff()
         QVERIFY2(!button(&dlg, id)->isEnabled(), qPrintable(QString::number(id)));
     for (int id : {CSettDevDlg::kSaveButton, CSettDevDlg::kLoadButton, CSettDevDlg::kResetButton})
         QVERIFY(button(&dlg, id)->isEnabled());
-    QVERIFY(dlg.findChild<QCheckBox*>(CSettDevDlg::controlName(CSettDevDlg::kWriteOnlyChanged))
-                ->isChecked());
+    QVERIFY(dlg.findChild<QCheckBox*>(controlName(CSettDevDlg::kWriteOnlyChanged))->isChecked());
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Параметры ХЛК-20"));
     auto* model = static_cast<ParamGridModel*>(dlg.grid()->model());
     QCOMPARE(model->data(model->indexOfItem(5), Qt::DisplayRole).toString(), QStringLiteral("30"));
@@ -115,7 +114,7 @@ void SettDevDlgTest::offlineShowsDefaultsWithTheDeviceButtonsOff()
     QVERIFY(!(model->flags(model->indexOfItem(21)) & Qt::ItemIsEnabled));
     // The description area: name, range line, description.
     dlg.grid()->setCurrentIndex(model->indexOfItem(0));
-    auto* description = dlg.findChild<QLabel*>(CSettDevDlg::controlName(CSettDevDlg::kDescription));
+    auto* description = dlg.findChild<QLabel*>(controlName(CSettDevDlg::kDescription));
     QVERIFY(description->text().contains(QStringLiteral("[ 150 адрес ] odE : Режим работы")));
     QVERIFY(
         description->text().contains(QStringLiteral("[ от 0 до 2 ] : [ заводская установка 0 ]")));
@@ -202,8 +201,7 @@ void SettDevDlgTest::outOfRangeValueIsShownAndNeverWritten()
                 .toString()
                 .contains(u"out of range"));
     rig.fake.clearRecord();
-    dlg.findChild<QCheckBox*>(CSettDevDlg::controlName(CSettDevDlg::kWriteOnlyChanged))
-        ->setChecked(false);
+    dlg.findChild<QCheckBox*>(controlName(CSettDevDlg::kWriteOnlyChanged))->setChecked(false);
     button(&dlg, CSettDevDlg::kWriteButton)->click();
     QTRY_COMPARE(done.count(), 2);
     QVERIFY(rig.fake.writes().empty());
@@ -391,7 +389,7 @@ void SettDevDlgTest::firmwareDialogProposesTen()
     QTest::keyClick(&dlg, Qt::Key_Escape);
     QVERIFY(dlg.isVisible());
     dlg.combo()->setCurrentIndex(2);
-    dlg.findChild<QPushButton*>(CSettDevDlg::controlName(CFirmwareDlg::kOkButton))->click();
+    dlg.findChild<QPushButton*>(controlName(CFirmwareDlg::kOkButton))->click();
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(dlg.m_nVersion, 3);
 }
