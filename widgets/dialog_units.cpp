@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QString>
 #include <QStringList>
 
@@ -42,4 +43,17 @@ QFont dialogFont()
 QString controlName(int id)
 {
     return QStringLiteral("ctl%1").arg(id);
+}
+
+bool swallowEnterAndEscape(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
 }

@@ -510,15 +510,8 @@ void CDataDlg::closeEvent(QCloseEvent* event)
 void CDataDlg::keyPressEvent(QKeyEvent* event)
 {
     // Enter and Escape do nothing here.
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!swallowEnterAndEscape(event))
         QWidget::keyPressEvent(event);
-    }
 }
 
 // --- day files --------------------------------------------------------------

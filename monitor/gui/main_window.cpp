@@ -651,15 +651,8 @@ void CCPL_HL20Dlg::done(int result)
 void CCPL_HL20Dlg::keyPressEvent(QKeyEvent* event)
 {
     // Enter and Escape neither press a button nor close the window.
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
+    if (!swallowEnterAndEscape(event))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void CCPL_HL20Dlg::closeEvent(QCloseEvent* event)

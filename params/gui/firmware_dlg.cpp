@@ -59,15 +59,8 @@ void CFirmwareDlg::OnOK()
 
 void CFirmwareDlg::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!swallowEnterAndEscape(event))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void CFirmwareDlg::closeEvent(QCloseEvent* event)

@@ -571,15 +571,8 @@ void CSettDevDlg::showEvent(QShowEvent* event)
 void CSettDevDlg::keyPressEvent(QKeyEvent* event)
 {
     // Enter and Esc do nothing here: the window closes only by its buttons.
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!swallowEnterAndEscape(event))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void CSettDevDlg::closeEvent(QCloseEvent* event)
