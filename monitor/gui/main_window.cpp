@@ -98,11 +98,8 @@ void setUnit(CXLabel* label, const QString& text)
 CCPL_HL20Dlg::CCPL_HL20Dlg(const MainWindowServices& services, MainWindowOptions options,
                            QWidget* parent)
     : QDialog(parent), m_services(services), m_units(DialogUnits::forFont(dialogFont())),
-      m_session(std::make_unique<PanelSession>(
-          PanelSessionServices{services.settings, services.language, services.catalogues,
-                               services.link, services.clock, services.prompter, services.profile,
-                               services.databaseDir},
-          std::move(options))),
+      m_session(std::make_unique<PanelSession>(static_cast<const PanelSessionServices&>(services),
+                                               std::move(options))),
       m_timer(kTimerPeriodMs, [this] { OnTimer(); })
 {
     setObjectName(QStringLiteral("mainWindow"));

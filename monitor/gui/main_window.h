@@ -44,19 +44,10 @@ class QToolButton;
 struct DeviceCatalogues;
 struct _tagSTRUCT_SETTINGS;
 
-// What the main window works with. Every reference must outlive the window.
-struct MainWindowServices
+// What the main window works with: what its session needs, and the
+// window's own two. Every reference must outlive the window.
+struct MainWindowServices : PanelSessionServices
 {
-    // Read at the moment of use.
-    _tagSTRUCT_SETTINGS& settings;
-    const CLanguage& language;
-    const DeviceCatalogues& catalogues;
-    DeviceLink& link;
-    Clock& clock;
-    Prompter& prompter;
-    // The profile the recorder reads its options from, and the day files' folder.
-    ProfileStore& profile;
-    QString databaseDir;
     // The about box's web link.
     FileOpener& opener;
     // The application's help command.
