@@ -33,6 +33,8 @@ const char16_t* const kPairs[] = {
     /* kPanelFirst + 22 */ u"Сборка программы", u"Program build",
     /* kPanelFirst + 23 */ u"Графическая платформа", u"Display platform",
     /* kPanelFirst + 24 */ u"Экран %1", u"Screen %1",
+    /* kPanelFirst + 25 */ u"Команда АВТО не подтверждена насосом: %1", u"Pump AUTO was not confirmed: %1",
+    /* kPanelFirst + 26 */ u"Команда ВЫКЛ не подтверждена насосом: %1", u"Pump OFF was not confirmed: %1",
 };
 // clang-format on
 } // namespace

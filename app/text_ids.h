@@ -9,16 +9,21 @@ namespace text_id {
 constexpr unsigned kWarningCaption = 1; // "Warning"
 constexpr unsigned kErrorCaption = 2;   // "Error"
 constexpr unsigned kProgramCaption = 4; // "HLC-20", questions after a finished job
+constexpr unsigned kSplashTitle = 5;    // "HLC-20"
 
 // Window titles.
 constexpr unsigned kTitleFormat = 6;       // "Control panel HLC-20 v%d.%d"
 constexpr unsigned kTitleDeviceFormat = 7; // "... - device [%d]"
 constexpr unsigned kAbout = 11;            // "About CPL_HLC20..."
 
-// Units, each with its leading space.
+// Units, each with its leading space; between them the tank's sensor names.
 constexpr unsigned kUnitAmpere = 15;
 constexpr unsigned kUnitVolt = 16;
 constexpr unsigned kUnitPercent = 17;
+constexpr unsigned kSensorDryRun = 18;      // "DR"
+constexpr unsigned kSensorAlarmLevel = 19;  // "AL"
+constexpr unsigned kSensorTopLevel = 20;    // "TL"
+constexpr unsigned kSensorBottomLevel = 21; // "BL"
 constexpr unsigned kUnitSecond = 22;
 constexpr unsigned kUnitMinute = 23;
 constexpr unsigned kUnitKiloOhm = 24;
@@ -55,9 +60,34 @@ constexpr unsigned kSettings = 54;
 constexpr unsigned kParameters = 55;
 constexpr unsigned kAlarmLog = 56;
 constexpr unsigned kExit = 57;
+constexpr unsigned kRecorderCannotStart = 58; // "... Repeat?"
+
+// The recorder's day files.
+constexpr unsigned kDayFileCannotOpen = 60;
+constexpr unsigned kDayFileCannotCreate = 61;
+constexpr unsigned kDayFileDamagedRemove = 62; // "... Remove it?"
+
 constexpr unsigned kDisconnected = 63;
 constexpr unsigned kConnected = 64;
+
+// Connecting: what failed, one message per step, then the link's result
+// codes.
+constexpr unsigned kTcpConnectFailed = 65; // formatted with the address
+constexpr unsigned kComOpenFailed = 66;
+constexpr unsigned kComSetupFailed = 67;
+constexpr unsigned kUnsupportedDevice = 68;
+constexpr unsigned kNoAnswer = 69;
 constexpr unsigned kIoError = 70;
+constexpr unsigned kFrameFormatError = 71;
+constexpr unsigned kTimeoutError = 72;
+constexpr unsigned kChecksumError = 73;
+constexpr unsigned kMalformedFrame = 74;
+constexpr unsigned kPortNotOpen = 75;
+constexpr unsigned kWriteMismatch = 76;
+constexpr unsigned kBufferOverflow = 77;
+constexpr unsigned kUnknownError = 78;    // formatted with the result
+constexpr unsigned kDeviceException = 79; // formatted with the code and its name
+constexpr unsigned kPollCannotStart = 80; // the program closes
 constexpr unsigned kCloseWhileConnected = 81;
 constexpr unsigned kInsulation = 89;
 constexpr unsigned kFirstRelaySetting = 90; // eight captions, 90..97
@@ -74,6 +104,9 @@ constexpr unsigned kProgramVersion = 168;
 constexpr unsigned kSystemInfo = 169;
 constexpr unsigned kHelp = 170;
 constexpr unsigned kOk = 171;
+
+// Alarm names by alarm code, 251..282 ("<name>|<unit>").
+constexpr unsigned kFirstAlarmName = 251;
 
 // Alarm list columns.
 constexpr unsigned kColumnCode = 246;
@@ -112,4 +145,7 @@ constexpr unsigned kFactQtVersion = 1021;
 constexpr unsigned kFactBuild = 1022;
 constexpr unsigned kFactDisplayPlatform = 1023;
 constexpr unsigned kFactScreen = 1024; // %1: the screen's name
+// A pump command the device did not confirm; %1 is the I/O error text.
+constexpr unsigned kPumpAutoNotConfirmed = 1025;
+constexpr unsigned kPumpOffNotConfirmed = 1026;
 } // namespace text_id

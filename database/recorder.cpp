@@ -3,6 +3,7 @@
 #include "app/clock.h"
 #include "app/language.h"
 #include "app/prompter.h"
+#include "app/text_ids.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,13 +12,6 @@
 using namespace record_control;
 
 namespace {
-
-// String ids of the recorder's messages.
-constexpr unsigned kCaptionError = 2;
-constexpr unsigned kTextCannotStartThread = 58;
-constexpr unsigned kTextCannotOpen = 60;
-constexpr unsigned kTextCannotCreate = 61;
-constexpr unsigned kTextDamagedRemove = 62;
 
 DayDate dateOf(const QDateTime& t)
 {
@@ -37,7 +31,7 @@ PromptRequest errorBox(const CLanguage& language, unsigned textId, PromptButtons
                        bool hasOwner = false)
 {
     PromptRequest r;
-    r.caption = language.text(kCaptionError);
+    r.caption = language.text(text_id::kErrorCaption);
     r.text = language.text(textId);
     r.icon = PromptIcon::Error;
     r.buttons = buttons;
@@ -214,16 +208,16 @@ bool Recorder::openDayFile()
         return true;
     case DayFileWriter::OpenResult::OpenFailed:
         switchOff();
-        tellError(kTextCannotOpen);
+        tellError(text_id::kDayFileCannotOpen);
         return false;
     case DayFileWriter::OpenResult::CreateFailed:
         switchOff();
-        tellError(kTextCannotCreate);
+        tellError(text_id::kDayFileCannotCreate);
         return false;
     case DayFileWriter::OpenResult::Invalid:
         switchOff();
-        if (m_prompter.ask(errorBox(m_language, kTextDamagedRemove, PromptButtons::YesNo)) ==
-            PromptAnswer::Yes)
+        if (m_prompter.ask(errorBox(m_language, text_id::kDayFileDamagedRemove,
+                                    PromptButtons::YesNo)) == PromptAnswer::Yes)
             day_file::remove(path);
         return false;
     }
@@ -243,7 +237,7 @@ void Recorder::writeRecord(const QDateTime& now)
         // a file that cannot be opened, since the remedy is the same.
         m_file.close();
         switchOff();
-        tellError(kTextCannotOpen);
+        tellError(text_id::kDayFileCannotOpen);
         return;
     }
     waitInterval();
@@ -321,8 +315,8 @@ bool StartRecorderThread(Recorder& recorder, Prompter& prompter, const CLanguage
                 recorder.waitUntilStarted(recorder.createdGrace()))
                 return true;
         }
-        if (prompter.ask(errorBox(language, kTextCannotStartThread, PromptButtons::YesNo, true)) !=
-            PromptAnswer::Yes)
+        if (prompter.ask(errorBox(language, text_id::kRecorderCannotStart, PromptButtons::YesNo,
+                                  true)) != PromptAnswer::Yes)
             return false;
     }
     return true;

@@ -5,10 +5,12 @@
 #include "app/language.h"
 #include "app/prompter.h"
 #include "app/settings_record.h"
+#include "app/text_ids.h"
 #include "hl20dll.h"
 #include "monitor/display_channel.h"
 #include "monitor/monitor_text.h"
 #include "monitor/poll_cycle.h"
+#include "station/register_map.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ ConnectResult ConnectionManager::Connect()
     m_link.setIoProtocol(uint32_t(m_settings.nProtocol));
 
     if (!settings_record::usesTcp(m_settings)) {
-        const QString unit = m_language.text(26);
+        const QString unit = speedUnitText(m_language);
         const int32_t baud = m_settings.nBaudRate;
         m_display.modify([&](DisplayState& d) {
             d.speedUnit = unit;
@@ -86,9 +88,9 @@ ConnectResult ConnectionManager::Connect()
 
     const int identity = IdentifyDevice();
     if (identity == kUnsupportedDevice)
-        return fail(68, m_language.text(68));
+        return fail(text_id::kUnsupportedDevice, m_language.text(text_id::kUnsupportedDevice));
     if (identity == kNoAnswer)
-        return fail(69, m_language.text(69));
+        return fail(text_id::kNoAnswer, m_language.text(text_id::kNoAnswer));
     if (identity <= -100) {
         int id = 0;
         const QString text = ioErrorMessage(m_language, identity, m_link.deviceError(), &id);
@@ -98,23 +100,24 @@ ConnectResult ConnectionManager::Connect()
     m_values.linkWatchdog.store(PollCycle::kWatchdogSeconds);
     if (!m_poll.start(m_settings)) {
         PromptRequest request;
-        request.caption = m_language.text(2);
-        request.text = m_language.text(80);
+        request.caption = m_language.text(text_id::kErrorCaption);
+        request.text = m_language.text(text_id::kPollCannotStart);
         request.icon = PromptIcon::Warning;
         request.topMost = true;
         m_prompter.ask(request);
         ConnectResult result;
         result.closeProgram = true;
-        result.messageId = 80;
+        result.messageId = text_id::kPollCannotStart;
         return result;
     }
 
-    const QString title =
-        formatTableText(m_language.text(7), 1, 1, int(m_values.firmwareVersion.load()));
+    const QString title = formatTableText(m_language.text(text_id::kTitleDeviceFormat), 1, 1,
+                                          int(m_values.firmwareVersion.load()));
     m_display.modify([&](DisplayState& d) {
-        d.connectButtonText = m_language.text(52);
-        d.linkStateText = m_language.text(64);
-        d.activityPicture = 1;
+        d.connectButtonText = m_language.text(text_id::kDisconnect);
+        d.linkStateText = m_language.text(text_id::kConnected);
+        // Neither "answering" nor "no answer" until the poll cycle knows.
+        d.activityPicture = 0;
         d.settingsEnabled = false;
         d.alarmLogEnabled = true;
         d.alarmResetEnabled = true;
@@ -130,7 +133,7 @@ ConnectResult ConnectionManager::Connect()
 ConnectResult ConnectionManager::fail(int messageId, const QString& text)
 {
     PromptRequest request;
-    request.caption = m_language.text(2);
+    request.caption = m_language.text(text_id::kErrorCaption);
     request.text = text;
     request.icon = PromptIcon::Error;
     request.topMost = true;
@@ -151,7 +154,7 @@ int ConnectionManager::IdentifyDevice()
         uint8_t buffer[10] = {};
         int result = 0;
         for (int attempt = 0; attempt < m_settings.nAttempts; ++attempt) {
-            result = m_link.read03(address, 0, 2, buffer, sizeof buffer);
+            result = m_link.read03(address, reg::kDeviceType, 2, buffer, sizeof buffer);
             if (result > 0) {
                 const int type = int(int8_t(buffer[0])) * 256 + buffer[1];
                 const int firmware = int(int8_t(buffer[2])) * 256 + buffer[3];
@@ -189,10 +192,10 @@ void ConnectionManager::Disconnect()
     // The poll thread may have stored a value after the button zeroed them.
     m_live.zero();
 
-    const QString connect = m_language.text(51);
-    const QString baud = m_language.text(26);
-    const QString disconnected = m_language.text(63);
-    const QString title = formatTableText(m_language.text(6), 1, 1);
+    const QString connect = m_language.text(text_id::kConnect);
+    const QString baud = speedUnitText(m_language);
+    const QString disconnected = m_language.text(text_id::kDisconnected);
+    const QString title = formatTableText(m_language.text(text_id::kTitleFormat), 1, 1);
     m_display.modify([&](DisplayState& d) {
         d.connectButtonText = connect;
         d.speedValue = QStringLiteral("0");

@@ -31,7 +31,7 @@ DisplayState initialDisplayState(const CLanguage& language)
     d.dryRunDelay = zero;
     d.linkStateText = language.text(text_id::kDisconnected);
     d.speedValue = zero;
-    d.speedUnit = language.text(text_id::kUnitBaud);
+    d.speedUnit = speedUnitText(language);
     d.readRate = zero;
     d.connectionTime = formatConnectionTime(0);
     d.connectButtonText = language.text(text_id::kConnect);

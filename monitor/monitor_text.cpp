@@ -1,5 +1,7 @@
 #include "monitor/monitor_text.h"
 
+#include "app/text_ids.h"
+
 #include "hl20dll.h"
 
 const char* exceptionName(uint32_t code)
@@ -15,45 +17,45 @@ const char* exceptionName(uint32_t code)
 
 QString ioErrorMessage(const CLanguage& language, int result, uint32_t deviceError, int* messageId)
 {
-    int id = 78;
+    int id = text_id::kUnknownError;
     switch (result) {
     case HL20_IO_ERROR:
-        id = 70;
+        id = text_id::kIoError;
         break;
     case HL20_FRAME_FORMAT:
-        id = 71;
+        id = text_id::kFrameFormatError;
         break;
     case HL20_TIMEOUT:
-        id = 72;
+        id = text_id::kTimeoutError;
         break;
     case HL20_DEVICE_EXCEPTION:
-        id = 79;
+        id = text_id::kDeviceException;
         break;
     case HL20_CHECKSUM:
-        id = 73;
+        id = text_id::kChecksumError;
         break;
     case HL20_MALFORMED:
-        id = 74;
+        id = text_id::kMalformedFrame;
         break;
     case HL20_NOT_OPEN:
-        id = 75;
+        id = text_id::kPortNotOpen;
         break;
     case HL20_WRITE_MISMATCH:
-        id = 76;
+        id = text_id::kWriteMismatch;
         break;
     case HL20_RX_OVERFLOW:
-        id = 77;
+        id = text_id::kBufferOverflow;
         break;
     default:
         break;
     }
     if (messageId)
         *messageId = id;
-    if (id == 79)
-        return formatTableText(language.text(79), unsigned(deviceError),
+    if (id == int(text_id::kDeviceException))
+        return formatTableText(language.text(text_id::kDeviceException), unsigned(deviceError),
                                exceptionName(deviceError));
-    if (id == 78)
-        return formatTableText(language.text(78), result);
+    if (id == int(text_id::kUnknownError))
+        return formatTableText(language.text(text_id::kUnknownError), result);
     return language.text(unsigned(id));
 }
 
@@ -70,13 +72,16 @@ struct OpenFailure
 // port, another address, the device's cabling) is the same for every code
 // of that step.
 constexpr OpenFailure kOpenFailures[] = {
-    {OpenStep::SerialOpen, HL20_OPEN_PORT_FAILED, 66}, // "Unable to open COM port"
-    {OpenStep::SerialOpen, HL20_OPEN_NAME_TOO_LONG, 66},
-    {OpenStep::SerialSetup, HL20_SETUP_NO_PORT, 67}, // "Unable to configure COM port"
-    {OpenStep::SerialSetup, HL20_SETUP_REFUSED, 67},
-    {OpenStep::TcpOpen, HL20_OPEN_NO_SOCKET, 65}, // "TCP/IP - Unable to connect to IP:..."
-    {OpenStep::TcpOpen, HL20_OPEN_CONNECT_FAILED, 65},
-    {OpenStep::TcpOpen, HL20_OPEN_WORKER_FAILED, 65},
+    {OpenStep::SerialOpen, HL20_OPEN_PORT_FAILED,
+     text_id::kComOpenFailed}, // "Unable to open COM port"
+    {OpenStep::SerialOpen, HL20_OPEN_NAME_TOO_LONG, text_id::kComOpenFailed},
+    {OpenStep::SerialSetup, HL20_SETUP_NO_PORT,
+     text_id::kComSetupFailed}, // "Unable to configure COM port"
+    {OpenStep::SerialSetup, HL20_SETUP_REFUSED, text_id::kComSetupFailed},
+    {OpenStep::TcpOpen, HL20_OPEN_NO_SOCKET,
+     text_id::kTcpConnectFailed}, // "TCP/IP - Unable to connect to IP:..."
+    {OpenStep::TcpOpen, HL20_OPEN_CONNECT_FAILED, text_id::kTcpConnectFailed},
+    {OpenStep::TcpOpen, HL20_OPEN_WORKER_FAILED, text_id::kTcpConnectFailed},
 };
 
 } // namespace
@@ -100,4 +105,9 @@ QString formatConnectionTime(int32_t seconds)
 {
     const int32_t s = seconds < 0 ? 0 : seconds;
     return QString::asprintf("%02d : %02d : %02d", s / 3600, (s / 60) % 60, s % 60);
+}
+
+QString speedUnitText(const CLanguage& language)
+{
+    return QLatin1Char(' ') + language.text(text_id::kUnitBaud).trimmed();
 }

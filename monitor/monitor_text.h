@@ -33,5 +33,9 @@ enum class OpenStep { SerialOpen, SerialSetup, TcpOpen };
 // document still fails the step and gets the step's message.
 int openFailureMessageId(OpenStep step, int code);
 
+// The unit of the link speed: the table's text keeps two leading spaces,
+// which on screen read as a gap ("9600  baud"); one space is shown.
+QString speedUnitText(const CLanguage& language);
+
 // "%02d : %02d : %02d" of hours, minutes and seconds.
 QString formatConnectionTime(int32_t seconds);

@@ -65,13 +65,16 @@ void PollDecoder::reset()
 void PollDecoder::resistances(const RegisterBlock& b, DisplayState& d, LiveValues& live) const
 {
     for (uint32_t k = 0; k < 4; ++k) {
-        const int16_t r = b.r(b.first() + k);
+        // A resistance is never negative: the register is read unsigned, so
+        // 40000 kOhm is shown as ">500 k" like any other high reading. The
+        // live value keeps the register's raw signed reading for the recorder.
+        const uint16_t kOhm = b.u(b.first() + k);
         const QByteArray name = m_language.text(kSensorNameIds[k]).toUtf8();
-        const QString text =
-            (r > 500) ? QString::asprintf("%s: >500 k", name.constData())
-                      : QString::asprintf("%s: %u k", name.constData(), unsigned(uint16_t(r)));
+        const QString text = (kOhm > 500)
+                                 ? QString::asprintf("%s: >500 k", name.constData())
+                                 : QString::asprintf("%s: %u k", name.constData(), unsigned(kOhm));
         d.markers[k].text = text.left(kMarkerTextChars);
-        live.store(int(k), r);
+        live.store(int(k), b.r(b.first() + k));
     }
 }
 

@@ -36,7 +36,11 @@ bool PumpCommands::send(PumpCommand command)
     }
     PromptRequest request;
     request.caption = m_language.text(text_id::kErrorCaption);
-    request.text = m_language.text(text_id::kIoError);
+    // Which command failed comes first: the I/O error alone does not say.
+    request.text = m_language
+                       .text(command == PumpCommand::Auto ? text_id::kPumpAutoNotConfirmed
+                                                          : text_id::kPumpOffNotConfirmed)
+                       .arg(m_language.text(text_id::kIoError));
     request.icon = PromptIcon::Error;
     m_prompter.ask(request);
     return false;

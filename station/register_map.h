@@ -13,17 +13,30 @@ constexpr uint32_t kDeviceType = 0;      // 16 for an HLC-20
 constexpr uint32_t kFirmwareVersion = 1; // 1..10
 constexpr uint32_t kDeviceTypeHlc20 = 16;
 
-// Blocks the poll cycle reads by number; the measurement blocks (sensor
-// resistances 100, dry-run delay 105, currents 106, voltages 110, heat 128)
-// come from the measurement catalogue instead.
-constexpr uint32_t kExternalInputs = 104;
+// Measurements. The poll cycle finds these blocks through the measurement
+// catalogue; the names are for whoever sets or reads one register.
+constexpr uint32_t kSensorResistances = 100;   // DR, BL, TL, AL, kOhm
+constexpr uint32_t kDryRunDelay = 105;         // minutes
+constexpr uint32_t kPhaseCurrents = 106;       // L1, L2, L3, 0.1 A
+constexpr uint32_t kZeroSequenceCurrent = 109; // 0.1 A
+constexpr uint32_t kPhaseVoltages = 110;       // L1, L2, L3, V
+constexpr uint32_t kInsulation = 113;          // kOhm
+constexpr uint32_t kHeat = 128;                // %
+
+// Blocks the poll cycle reads by number.
+constexpr uint32_t kExternalInputs = 104;    // a clear bit: input active
 constexpr uint32_t kRelaySettingsLow = 120;  // 4 registers
 constexpr uint32_t kRelaySettingsHigh = 124; // 4 registers
+constexpr uint32_t kRatedCurrent = 124;      // A, the first of the high block
 constexpr uint32_t kRelayState = 129;        // 3 registers
+constexpr uint32_t kLoadRelayState = 131;    // bit 6 load relay, bit 7 locked
 constexpr uint32_t kOperatingMode = 150;
-constexpr uint32_t kRelayPresence = 152;  // 2 registers
-constexpr uint32_t kSensorSwitches = 156; // 2 registers
-constexpr uint32_t kStatus = 240;         // 3 registers
+constexpr uint32_t kRelayPresence = 152;       // 2 registers
+constexpr uint32_t kSecondRelayFunction = 153; // non-zero: second pump
+constexpr uint32_t kSensorSwitches = 156;      // 2 registers: alarm level, dry run
+constexpr uint32_t kStatus = 240;              // 3 registers
+constexpr uint32_t kAlarmsLow = 241;           // alarms 0..15
+constexpr uint32_t kAlarmsHigh = 242;          // alarms 16..31
 
 // Command register: pump buttons and the restart of the parameter editor.
 constexpr uint32_t kCommand = 237;

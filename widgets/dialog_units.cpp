@@ -2,6 +2,9 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QString>
+#include <QStringList>
 
 DialogUnits DialogUnits::forFont(const QFont& font)
 {
@@ -26,4 +29,31 @@ QRect DialogUnits::rect(int left, int top, int width, int height) const
     // Right and bottom edges are converted themselves, so neighbouring
     // controls stay exactly adjacent.
     return QRect(QPoint(l, t), QPoint(x(left + width) - 1, y(top + height) - 1));
+}
+
+QFont dialogFont()
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
+                   QStringLiteral("Arial")});
+    f.setPointSize(8);
+    return f;
+}
+
+QString controlName(int id)
+{
+    return QStringLiteral("ctl%1").arg(id);
+}
+
+bool swallowEnterAndEscape(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
 }

@@ -9,6 +9,19 @@
 #include <QRect>
 
 class QFont;
+class QKeyEvent;
+class QString;
+
+// The dialog font of the panel's windows: the sans face at 8 points. Dialog
+// units and every caption follow it.
+QFont dialogFont();
+// The object name of control `id` of a dialog template ("ctl1019"): tests and
+// the windows themselves find a control by it.
+QString controlName(int id);
+// The panel's windows close only by their own buttons: Enter and Escape
+// neither press a default button nor close them. True (and the event taken)
+// for those keys; the window passes every other key on.
+bool swallowEnterAndEscape(QKeyEvent* event);
 
 class DialogUnits
 {

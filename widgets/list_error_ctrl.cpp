@@ -150,6 +150,9 @@ std::array<int, CListErrorCtrl::ColumnCount> CListErrorCtrl::columnWidths(int cl
             widths[NameColumn] -= missing;
         }
     }
+    // The time is the last column shown: it takes what the percentages
+    // leave, so no empty strip remains at the list's right edge.
+    widths[TimeColumn] = std::max(widths[TimeColumn], w - widths[CodeColumn] - widths[NameColumn]);
     return widths;
 }
 

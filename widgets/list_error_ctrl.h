@@ -39,6 +39,7 @@ public:
     // Column widths for a client area `clientWidth` pixels wide: 10, 70, 0,
     // 14 and 0 percent. When the code or the time column would be narrower
     // than `minCode` or `minTime`, it is widened at the expense of the name.
+    // The time column, the last one shown, then takes what is left.
     static std::array<int, ColumnCount> columnWidths(int clientWidth, int minCode = 0,
                                                      int minTime = 0);
 

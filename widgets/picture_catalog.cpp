@@ -9,6 +9,7 @@
 #include <QSvgRenderer>
 
 #include <cmath>
+#include <map>
 #include <span>
 
 namespace pictures {
@@ -238,11 +239,36 @@ QPixmap renderSvg(const char* path, QSize size, qreal dpr)
     });
 }
 
+struct RegisteredPicture
+{
+    QSize size;
+    PicturePainter paint;
+};
+
+std::map<int, RegisteredPicture>& registered()
+{
+    static std::map<int, RegisteredPicture> pictures;
+    return pictures;
+}
+
+const RegisteredPicture* findRegistered(int id)
+{
+    const auto it = registered().find(id);
+    return it == registered().end() ? nullptr : &it->second;
+}
+
 } // namespace
+
+void registerPicture(int id, QSize designSize, PicturePainter paint)
+{
+    if (paint && !designSize.isEmpty())
+        registered().emplace(id, RegisteredPicture{designSize, paint});
+}
 
 bool hasIcon(int id)
 {
-    return findWord(kLamps, id) || findWord(kButtons, id) || findSvg(kSvgIcons, id);
+    return findWord(kLamps, id) || findWord(kButtons, id) || findSvg(kSvgIcons, id) ||
+           findRegistered(id);
 }
 
 QSize designSize(int id)
@@ -256,6 +282,8 @@ QSize designSize(int id)
         return (id >= kButtonResetEn) ? QSize(128, 26) : QSize(64, 26);
     if (const SvgPicture* s = findSvg(kSvgIcons, id))
         return s->size;
+    if (const RegisteredPicture* r = findRegistered(id))
+        return r->size;
     return {};
 }
 
@@ -265,6 +293,14 @@ QPixmap icon(int id, QSize size, qreal dpr)
         return {};
     if (const SvgPicture* s = findSvg(kSvgIcons, id))
         return renderSvg(s->path, size, dpr);
+    if (const RegisteredPicture* r =
+            findWord(kLamps, id) || findWord(kButtons, id) ? nullptr : findRegistered(id)) {
+        return paintPicture(size, dpr, [&](QPainter& p) {
+            p.scale(size.width() / double(r->size.width()),
+                    size.height() / double(r->size.height()));
+            r->paint(p, QSizeF(r->size));
+        });
+    }
     const WordPicture* lamp = findWord(kLamps, id);
     const WordPicture* button = lamp ? nullptr : findWord(kButtons, id);
     if (!lamp && !button)

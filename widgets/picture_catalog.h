@@ -13,6 +13,8 @@
 #include <QPixmap>
 #include <QSize>
 
+class QPainter;
+
 namespace pictures {
 
 enum Icon : int {
@@ -63,6 +65,12 @@ enum Bitmap : int {
     kListBackground = 185,
     kAboutBanner = 188,
 };
+
+// Pictures a feature draws itself, by icon number: `paint` draws into a
+// painter scaled so that the design size fills it. Registered once, before
+// the first window asks for them; numbers of the catalogue are not replaced.
+using PicturePainter = void (*)(QPainter& painter, QSizeF designSize);
+void registerPicture(int id, QSize designSize, PicturePainter paint);
 
 // True for an icon number this program has a picture for.
 bool hasIcon(int id);

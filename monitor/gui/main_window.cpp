@@ -6,10 +6,16 @@
 #include "app/prompter.h"
 #include "app/settings_record.h"
 #include "app/text_ids.h"
+#include "database/gui/data_dlg.h"
+#include "database/gui/export_day_file.h"
+#include "database/gui/qt_save_file_chooser.h"
 #include "monitor/gui/about_box.h"
+#include "monitor/gui/alarm_log_command.h"
 #include "monitor/gui/main_window_controls.h"
 #include "monitor/gui/main_window_layout.h"
+#include "params/gui/parameter_editor_start.h"
 #include "tools/gui/settings_window.h"
+#include "widgets/dialog_color_chooser.h"
 #include "widgets/graph.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_error_ctrl.h"
@@ -63,22 +69,6 @@ constexpr QSize kResetButtonSize{128, 26};
 // A picture button is its picture plus room to move one pixel either way.
 constexpr QSize kButtonMargin{4, 4};
 
-QString controlName(int id)
-{
-    return QStringLiteral("ctl%1").arg(id);
-}
-
-// The dialog font: the panel's sans face at 8 points. Dialog units and every
-// caption follow it.
-QFont dialogFont()
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Arial")});
-    f.setPointSize(8);
-    return f;
-}
-
 int ledState(LampState s)
 {
     switch (s) {
@@ -109,17 +99,26 @@ void setUnit(CXLabel* label, const QString& text)
 CCPL_HL20Dlg::CCPL_HL20Dlg(const MainWindowServices& services, MainWindowOptions options,
                            QWidget* parent)
     : QDialog(parent), m_services(services), m_units(DialogUnits::forFont(dialogFont())),
-      m_session(std::make_unique<PanelSession>(
-          PanelSessionServices{services.settings, services.language, services.catalogues,
-                               services.link, services.clock, services.prompter, services.profile,
-                               services.databaseDir},
-          std::move(options))),
+      m_session(std::make_unique<PanelSession>(static_cast<const PanelSessionServices&>(services),
+                                               std::move(options))),
       m_timer(kTimerPeriodMs, [this] { OnTimer(); })
 {
     setObjectName(QStringLiteral("mainWindow"));
     // The notifier may run on the poll thread: it only posts the rendering.
     core().display().setNotifier(
         [this] { QMetaObject::invokeMethod(this, &CCPL_HL20Dlg::render, Qt::QueuedConnection); });
+    // The database window exists, hidden, for the whole life of this one.
+    m_colorChooser = std::make_unique<DialogColorChooser>(this);
+    m_dataDlg = std::make_unique<CDataDlg>(
+        DataDlgServices{services.settings, services.language, services.prompter, services.profile,
+                        *m_colorChooser, m_session->recorderShared(), services.databaseDir},
+        this);
+    // Its export button: the day chosen there goes to a workbook.
+    connect(m_dataDlg.get(), &CDataDlg::exportRequested, this, [this](const QString& dayFile) {
+        QtSaveFileChooser chooser(m_dataDlg.get());
+        exportDayFileInteractive(m_dataDlg.get(), dayFile, m_services.prompter, chooser,
+                                 m_services.opener, m_services.language);
+    });
     OnInitDialog();
 }
 
@@ -463,12 +462,12 @@ void CCPL_HL20Dlg::connectCommands()
     connect(m_pumpOff, &CIconButton::clicked, this, &CCPL_HL20Dlg::OnPumpOff);
     connect(m_resetAlarms, &CIconButton::clicked, this, &CCPL_HL20Dlg::OnResetAlarms);
     connect(m_database, &QPushButton::clicked, this, &CCPL_HL20Dlg::OnDatabase);
+    connect(m_alarmLog, &QPushButton::clicked, this, &CCPL_HL20Dlg::OnAlarmLog);
     connect(m_exit, &QPushButton::clicked, this, &CCPL_HL20Dlg::OnExit);
     if (m_about)
         connect(m_about, &QToolButton::clicked, this, &CCPL_HL20Dlg::OnAbout);
+    connect(m_parameters, &QPushButton::clicked, this, &CCPL_HL20Dlg::OnParameters);
     connect(m_settingsButton, &QPushButton::clicked, this, &CCPL_HL20Dlg::OnSettings);
-    // The parameter and alarm-log windows are not part of the program yet:
-    // their buttons show only their enabling rules.
 }
 
 void CCPL_HL20Dlg::OnSettings()
@@ -509,6 +508,15 @@ void CCPL_HL20Dlg::setWidthDu(int du)
 void CCPL_HL20Dlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!m_placed && screen()) {
+        // The first time: centred on the screen the window starts on, and
+        // never above or left of it.
+        m_placed = true;
+        const QRect available = screen()->availableGeometry();
+        QRect frame = frameGeometry();
+        frame.moveCenter(available.center());
+        move(std::max(frame.left(), available.left()), std::max(frame.top(), available.top()));
+    }
     if (m_autoConnectPending) {
         m_autoConnectPending = false;
         // After the window is on screen, so the operator sees what connects.
@@ -549,12 +557,31 @@ void CCPL_HL20Dlg::OnResetAlarms()
     core().OnResetAlarms();
 }
 
+void CCPL_HL20Dlg::OnAlarmLog()
+{
+    QtSaveFileChooser chooser(this);
+    const AlarmLogServices services{m_services.settings,
+                                    m_services.link,
+                                    m_services.clock,
+                                    m_services.language,
+                                    m_services.catalogues,
+                                    m_services.prompter,
+                                    chooser,
+                                    [this] { return int(linkValues().firmwareVersion.load()); },
+                                    [this] { return core().display().peek().alarmRows; },
+                                    {},
+                                    {}};
+    runAlarmLogReport(this, services);
+}
+
 void CCPL_HL20Dlg::OnDatabase()
 {
-    // A recorder that has ended is started again; the database window
-    // itself is not part of the program yet.
-    if (!m_session->recorderRunning() && !m_session->ensureRecorder())
+    // A recorder that has ended is started again.
+    if (!m_session->recorderRunning() && !m_session->ensureRecorder()) {
         m_database->setEnabled(false);
+        return;
+    }
+    m_dataDlg->ShowWindow();
 }
 
 void CCPL_HL20Dlg::OnExit()
@@ -593,12 +620,31 @@ void CCPL_HL20Dlg::stopThreads()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         std::this_thread::sleep_for(10ms);
     });
+    // The database window goes with this one; it is destroyed with it.
+    m_dataDlg->hide();
+}
+
+void CCPL_HL20Dlg::OnParameters()
+{
+    if (!m_editorStart) {
+        m_paramDialogs = std::make_unique<QtParamFileDialogs>();
+        m_editorStart = std::make_unique<ParameterEditorStart>(
+            ParameterEditorServices{m_services.settings, m_services.language, m_services.link,
+                                    m_services.prompter, m_services.clock, *m_paramDialogs},
+            this);
+    }
+    // The connection state of this moment decides the editor's mode.
+    m_editorStart->OnParameters(linkValues().pollRunning.load() == 1,
+                                linkValues().firmwareVersion.load());
 }
 
 void CCPL_HL20Dlg::done(int result)
 {
     // However the dialog ends (its close routine, or accept() and reject()
-    // called by code), no thread of it outlives it.
+    // called by code), no thread of it outlives it; an open parameter
+    // editor ends with it.
+    if (m_editorStart)
+        m_editorStart->closeEditor();
     stopThreads();
     QDialog::done(result);
 }
@@ -609,15 +655,8 @@ void CCPL_HL20Dlg::done(int result)
 void CCPL_HL20Dlg::keyPressEvent(QKeyEvent* event)
 {
     // Enter and Escape neither press a button nor close the window.
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
+    if (!swallowEnterAndEscape(event))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void CCPL_HL20Dlg::closeEvent(QCloseEvent* event)

@@ -18,7 +18,11 @@
 #include <memory>
 #include <optional>
 
+class CDataDlg;
 class CGraph;
+class ParameterEditorStart;
+class QtParamFileDialogs;
+class ColorChooser;
 class CIconButton;
 class CLanguage;
 class CListErrorCtrl;
@@ -40,19 +44,10 @@ class QToolButton;
 struct DeviceCatalogues;
 struct _tagSTRUCT_SETTINGS;
 
-// What the main window works with. Every reference must outlive the window.
-struct MainWindowServices
+// What the main window works with: what its session needs, and the
+// window's own two. Every reference must outlive the window.
+struct MainWindowServices : PanelSessionServices
 {
-    // Read at the moment of use.
-    _tagSTRUCT_SETTINGS& settings;
-    const CLanguage& language;
-    const DeviceCatalogues& catalogues;
-    DeviceLink& link;
-    Clock& clock;
-    Prompter& prompter;
-    // The profile the recorder reads its options from, and the day files' folder.
-    ProfileStore& profile;
-    QString databaseDir;
     // The about box's web link.
     FileOpener& opener;
     // The application's help command.
@@ -77,12 +72,16 @@ public:
     void OnPumpOff();
     void OnResetAlarms();
     void OnDatabase();
+    void OnAlarmLog();
     void OnExit();
     // The about box, modal.
     void OnAbout();
     // The settings window, modal; afterwards the window is top-most as the
     // record now says.
     void OnSettings();
+    // Button 1038: opens the parameter editor, or brings the open one forward.
+    void OnParameters();
+    ParameterEditorStart* editorStart() const { return m_editorStart.get(); }
 
     // The one-second timer: local clock, connection clock, read rate,
     // watchdog. Tests switch the timer to manual and call OnTimer themselves.
@@ -103,6 +102,8 @@ public:
     MonitorCore& core() { return m_session->core(); }
     Recorder& recorder() { return m_session->recorder(); }
     RecorderShared& recorderShared() { return m_session->recorderShared(); }
+    // The database window, created hidden with this window.
+    CDataDlg* dataDlg() { return m_dataDlg.get(); }
     LinkValues& linkValues() { return m_session->linkValues(); }
 
     // Pulls the newest display state from the core and shows it.
@@ -130,11 +131,18 @@ private:
     MainWindowServices m_services;
     DialogUnits m_units;
     std::unique_ptr<PanelSession> m_session;
+    std::unique_ptr<QtParamFileDialogs> m_paramDialogs;
+    std::unique_ptr<ParameterEditorStart> m_editorStart; // after the dialogs it uses
+    // The database window renders the session's recorder state: it goes
+    // before the session. Closing this window has ended the recorder by then.
+    std::unique_ptr<ColorChooser> m_colorChooser;
+    std::unique_ptr<CDataDlg> m_dataDlg;
 
     TickTimer m_timer;
     std::optional<DisplayState> m_shown;
     int m_widthDu = 0;
     bool m_autoConnectPending = false;
+    bool m_placed = false; // centred on its screen at the first show
     uint32_t m_newestAlarmRow = 0;
     bool m_anyAlarmRow = false;
 

@@ -1,5 +1,6 @@
 #include "app/gui/splash_window.h"
 #include "app/language.h"
+#include "app/text_ids.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -39,7 +40,7 @@ void SplashWindowTest::picksThePictureOfTheLanguage()
     QVERIFY(splash.pictureResource().endsWith(picture));
     QVERIFY(splash.hasPicture());
     QCOMPARE(splash.size(), QSize(560, 340));
-    QCOMPARE(splash.windowTitle(), language.text(5));
+    QCOMPARE(splash.windowTitle(), language.text(text_id::kSplashTitle));
     QVERIFY(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(splash.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

@@ -2,6 +2,7 @@
 #include "app/clock.h"
 #include "app/file_opener.h"
 #include "app/single_instance.h"
+#include "app/text_ids.h"
 #include "monitor/gui/widget_startup_windows.h"
 #include "support/fake_link.h"
 #include "support/scripted_prompter.h"
@@ -89,7 +90,7 @@ void StartupWindowsTest::mainWindowShowsTheTitleAndColours()
     f.windows.runMainWindow(f.app); // returns once the window has closed
 
     QVERIFY(seen);
-    const QString format = f.app.m_Language.text(6);
+    const QString format = f.app.m_Language.text(text_id::kTitleFormat);
     QCOMPARE(title, QString::asprintf(format.toUtf8().constData(), 1, 1));
     if (!format.isEmpty())
         QVERIFY2(title.endsWith(QLatin1String("v1.1")), qPrintable(title));

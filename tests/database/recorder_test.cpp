@@ -1,6 +1,7 @@
 #include "database/recorder.h"
 
 #include "app/language.h"
+#include "app/text_ids.h"
 #include "day_file_records.h"
 #include "memory_profile_store.h"
 #include "support/fake_clock.h"
@@ -87,7 +88,7 @@ struct Rig
         const auto asked = prompter.asked();
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].text, language.text(textId));
-        EXPECT_EQ(asked[0].caption, language.text(2));
+        EXPECT_EQ(asked[0].caption, language.text(text_id::kErrorCaption));
         EXPECT_EQ(asked[0].icon, PromptIcon::Error);
         EXPECT_EQ(asked[0].buttons, buttons);
         EXPECT_TRUE(asked[0].topMost);
@@ -234,7 +235,7 @@ TEST(Recorder, RefusesAFileItCannotContinueAndDeletesItOnYes)
 
             rig.shared.pressRecord();
             ASSERT_TRUE(rig.recorder.runPass());
-            rig.expectOneErrorBox(62, PromptButtons::YesNo);
+            rig.expectOneErrorBox(text_id::kDayFileDamagedRemove, PromptButtons::YesNo);
             rig.expectSwitchedOff();
             if (answer == PromptAnswer::Yes)
                 EXPECT_FALSE(QFile::exists(rig.today()));
@@ -408,13 +409,15 @@ TEST(Recorder, AFileThatCannotBeOpenedOrCreatedSwitchesRecordingOff)
     };
     const Row rows[] = {
         {"folder missing",
-         [](Rig& r, auto&, auto&) { ASSERT_TRUE(QDir(r.dir.path()).removeRecursively()); }, 60},
+         [](Rig& r, auto&, auto&) { ASSERT_TRUE(QDir(r.dir.path()).removeRecursively()); },
+         text_id::kDayFileCannotOpen},
         {"another writer holds it",
          [](Rig& r, auto&, DayFileWriter& other) {
              ASSERT_EQ(other.open(r.today(), {7, 3, 2024}), DayFileWriter::OpenResult::Created);
          },
-         60},
-        {"header cannot be written", [](Rig&, auto& limit, auto&) { limit.emplace(20); }, 61},
+         text_id::kDayFileCannotOpen},
+        {"header cannot be written", [](Rig&, auto& limit, auto&) { limit.emplace(20); },
+         text_id::kDayFileCannotCreate},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -429,7 +432,7 @@ TEST(Recorder, AFileThatCannotBeOpenedOrCreatedSwitchesRecordingOff)
         rig.expectOneErrorBox(row.textId, PromptButtons::Ok);
         EXPECT_FALSE(rig.prompter.asked()[0].hasOwner);
         rig.expectSwitchedOff();
-        if (row.textId == 61) {
+        if (row.textId == text_id::kDayFileCannotCreate) {
             EXPECT_TRUE(QDir(rig.dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
                 << "a file without its header is not left behind";
         }
@@ -470,7 +473,7 @@ TEST(Recorder, AFailedRecordWriteIsNotCountedAsRecorded)
         row.fail(rig, limit);
         ASSERT_TRUE(rig.recorder.runPass());
         limit.reset();
-        rig.expectOneErrorBox(60, PromptButtons::Ok);
+        rig.expectOneErrorBox(text_id::kDayFileCannotOpen, PromptButtons::Ok);
         rig.expectSwitchedOff();
         const size_t kept = recordsOf(rig.today()).size();
         if (QFile::exists(rig.today())) {
@@ -568,8 +571,8 @@ TEST(RecorderThread, AThreadThatCannotBeCreatedIsRetriedOnYes)
         EXPECT_EQ(StartRecorderThread(rig.recorder, rig.prompter, rig.language, 10s), row.running);
         ASSERT_EQ(rig.prompter.count(), row.questions);
         const PromptRequest q = rig.prompter.asked()[0];
-        EXPECT_EQ(q.text, rig.language.text(58));
-        EXPECT_EQ(q.caption, rig.language.text(2));
+        EXPECT_EQ(q.text, rig.language.text(text_id::kRecorderCannotStart));
+        EXPECT_EQ(q.caption, rig.language.text(text_id::kErrorCaption));
         EXPECT_EQ(q.buttons, PromptButtons::YesNo);
         EXPECT_EQ(q.icon, PromptIcon::Error);
         EXPECT_TRUE(q.topMost);

@@ -74,23 +74,25 @@ void AboutBoxTest::textsAndVersions()
     QFETCH(QString, program);
     QFETCH(QString, firmware);
     Box b(language);
-    QCOMPARE(b.box->windowTitle(), b.lang.text(11));
-    QCOMPARE(b.control<QLabel>(1173)->text(), program);
-    QCOMPARE(b.control<QLabel>(1167)->text(), firmware);
-    QCOMPARE(b.control<QLabel>(1166)->text(), b.lang.text(166));
-    QVERIFY(b.control<QLabel>(1166)->font().bold());
-    QCOMPARE(b.control<QLabel>(1166)->font().pointSize(), 14);
-    QCOMPARE(b.control<QLabel>(1164)->text(), b.lang.text(162));
-    QCOMPARE(b.control<QLabel>(1174)->text(), b.lang.text(163));
-    QCOMPARE(b.control<QLabel>(1163)->text(), b.lang.text(164).replace("\r\n", "\n"));
-    QCOMPARE(b.control<QPushButton>(1170)->text(), b.lang.text(169));
-    QCOMPARE(b.control<QPushButton>(1168)->text(), b.lang.text(170));
-    QCOMPARE(b.control<QPushButton>(1)->text(), b.lang.text(171));
-    for (int id : {1171, 1172}) {
+    QCOMPARE(b.box->windowTitle(), b.lang.text(text_id::kAbout));
+    QCOMPARE(b.control<QLabel>(about_box::kProgramVersion)->text(), program);
+    QCOMPARE(b.control<QLabel>(about_box::kFirmwareVersions)->text(), firmware);
+    QCOMPARE(b.control<QLabel>(about_box::kTitle)->text(), b.lang.text(text_id::kAboutTitle));
+    QVERIFY(b.control<QLabel>(about_box::kTitle)->font().bold());
+    QCOMPARE(b.control<QLabel>(about_box::kTitle)->font().pointSize(), 14);
+    QCOMPARE(b.control<QLabel>(about_box::kMaker)->text(), b.lang.text(text_id::kCopyright));
+    QCOMPARE(b.control<QLabel>(about_box::kAuthor)->text(), b.lang.text(text_id::kAuthor));
+    QCOMPARE(b.control<QLabel>(about_box::kDescription)->text(),
+             b.lang.text(text_id::kProgramDescription).replace("\r\n", "\n"));
+    QCOMPARE(b.control<QPushButton>(about_box::kSystemInfo)->text(),
+             b.lang.text(text_id::kSystemInfo));
+    QCOMPARE(b.control<QPushButton>(about_box::kHelp)->text(), b.lang.text(text_id::kHelp));
+    QCOMPARE(b.control<QPushButton>(about_box::kOk)->text(), b.lang.text(text_id::kOk));
+    for (int id : {about_box::kLeftEmblem, about_box::kRightEmblem}) {
         QCOMPARE(b.control<CXIcon>(id)->currentIconId(), 190);
         QCOMPARE(b.control<CXIcon>(id)->size(), QSize(48, 48));
     }
-    QVERIFY(!b.control<QLabel>(1165)->pixmap().isNull());
+    QVERIFY(!b.control<QLabel>(about_box::kBanner)->pixmap().isNull());
 }
 
 void AboutBoxTest::coloursFollowTheStyle_data()
@@ -135,8 +137,8 @@ void AboutBoxTest::linkAddress()
 void AboutBoxTest::linkOpensTheProjectPage()
 {
     Box b(0);
-    auto* link = b.control<QLabel>(1169);
-    const QString address = CAboutDlg::linkAddress(b.lang.text(165));
+    auto* link = b.control<QLabel>(about_box::kLink);
+    const QString address = CAboutDlg::linkAddress(b.lang.text(text_id::kProjectLink));
     QVERIFY(address.startsWith(QLatin1String("https://")));
     QVERIFY(link->text().contains(QStringLiteral("href=\"%1\"").arg(address)));
     QVERIFY(link->textInteractionFlags() & Qt::LinksAccessibleByMouse);
@@ -148,10 +150,10 @@ void AboutBoxTest::helpAndOk()
 {
     Box b;
     b.box->show();
-    QTest::mouseClick(b.control<QPushButton>(1168), Qt::LeftButton);
+    QTest::mouseClick(b.control<QPushButton>(about_box::kHelp), Qt::LeftButton);
     QCOMPARE(b.helpCalls, 1);
     QVERIFY(b.box->isVisible());
-    QTest::mouseClick(b.control<QPushButton>(1), Qt::LeftButton);
+    QTest::mouseClick(b.control<QPushButton>(about_box::kOk), Qt::LeftButton);
     QVERIFY(!b.box->isVisible());
     QCOMPARE(b.box->result(), int(QDialog::Accepted));
 }
@@ -172,9 +174,9 @@ void AboutBoxTest::systemInfoListsThePlatformFacts()
             shown.insert(table->item(row, 0)->text(), table->item(row, 1)->text());
         info->accept();
     });
-    QTest::mouseClick(b.control<QPushButton>(1170), Qt::LeftButton);
+    QTest::mouseClick(b.control<QPushButton>(about_box::kSystemInfo), Qt::LeftButton);
 
-    QCOMPARE(title, b.lang.text(169));
+    QCOMPARE(title, b.lang.text(text_id::kSystemInfo));
     // Labels in words, in the operator's language.
     QCOMPARE(shown.value(b.lang.text(text_id::kFactQtVersion)), QString::fromLatin1(qVersion()));
     QCOMPARE(shown.value(b.lang.text(text_id::kFactDisplayPlatform)),

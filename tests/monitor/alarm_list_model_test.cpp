@@ -1,6 +1,8 @@
 // The alarm list: rows, flags, value reads, the cap and the order.
 
 #include "monitor/alarm_list_model.h"
+
+#include "app/text_ids.h"
 #include "monitor_fixture.h"
 
 namespace {
@@ -96,7 +98,7 @@ TEST_F(AlarmList, RowColumns)
     const AlarmRow row = rows().front();
     EXPECT_EQ(row.code, 27);
     EXPECT_EQ(row.codeText, "27");
-    EXPECT_EQ(row.name, namePart(278));
+    EXPECT_EQ(row.name, namePart(text_id::kFirstAlarmName + 27));
     EXPECT_EQ(row.value, "------");
     EXPECT_EQ(row.time, "05:06:07");
     EXPECT_EQ(row.date, "04.03.2027");

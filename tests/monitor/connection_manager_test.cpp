@@ -1,9 +1,11 @@
 // Connect and disconnect: the link calls, identification, the messages and
 // the display state the window is given.
 
+#include "app/text_ids.h"
 #include "hl20dll.h"
 #include "monitor/monitor_text.h"
 #include "monitor_fixture.h"
+#include "station/register_map.h"
 
 #include <system_error>
 
@@ -38,10 +40,10 @@ protected:
     void expectDisconnectedLook()
     {
         const DisplayState d = display();
-        EXPECT_EQ(d.connectButtonText, text(51));
-        EXPECT_EQ(d.linkStateText, text(63));
+        EXPECT_EQ(d.connectButtonText, text(text_id::kConnect));
+        EXPECT_EQ(d.linkStateText, text(text_id::kDisconnected));
         EXPECT_EQ(d.speedValue, "0");
-        EXPECT_EQ(d.speedUnit, text(26));
+        EXPECT_EQ(d.speedUnit, " " + text(text_id::kUnitBaud).trimmed()) << "one space before the unit";
         EXPECT_EQ(d.readRate, "0");
         EXPECT_EQ(d.activityPicture, 0);
         EXPECT_TRUE(d.settingsEnabled);
@@ -53,7 +55,7 @@ protected:
         EXPECT_FALSE(d.tankAnimation);
         EXPECT_FALSE(d.heatGraphRunning);
         EXPECT_EQ(d.windowWidthDu, kNarrowWindowDu);
-        EXPECT_EQ(d.windowTitle, formatTableText(text(6), 1, 1));
+        EXPECT_EQ(d.windowTitle, formatTableText(text(text_id::kTitleFormat), 1, 1));
         EXPECT_TRUE(d.alarmRows.empty());
         EXPECT_EQ(values.pollRunning.load(), 0);
         EXPECT_EQ(values.firmwareVersion.load(), 0);
@@ -85,16 +87,17 @@ TEST_F(Connection, SerialConnectAndDisconnect)
     EXPECT_TRUE(core().poll().hasThread());
 
     const DisplayState d = display();
-    EXPECT_EQ(d.connectButtonText, text(52));
-    EXPECT_EQ(d.linkStateText, text(64));
+    EXPECT_EQ(d.connectButtonText, text(text_id::kDisconnect));
+    EXPECT_EQ(d.linkStateText, text(text_id::kConnected));
     EXPECT_EQ(d.speedValue, "19200");
-    EXPECT_EQ(d.speedUnit, text(26));
+    EXPECT_EQ(d.speedUnit, " " + text(text_id::kUnitBaud).trimmed());
+    EXPECT_EQ(d.activityPicture, 0) << "the neutral picture until the first poll result";
     EXPECT_FALSE(d.settingsEnabled);
     EXPECT_TRUE(d.alarmLogEnabled);
     EXPECT_TRUE(d.alarmResetEnabled);
     EXPECT_TRUE(d.tankAnimation);
     EXPECT_TRUE(d.heatGraphRunning);
-    EXPECT_EQ(d.windowTitle, formatTableText(text(7), 1, 1, 3));
+    EXPECT_EQ(d.windowTitle, formatTableText(text(text_id::kTitleDeviceFormat), 1, 1, 3));
 
     const ConnectResult second = core().OnConnect();
     EXPECT_FALSE(second.connected);
@@ -121,7 +124,7 @@ TEST_F(Connection, TcpInOtherLetterCaseIsASerialPort)
 {
     settings_record::setPortName(settings, QStringLiteral("modbus tcp"));
     link.setComOpenResult(HL20_OPEN_PORT_FAILED);
-    EXPECT_EQ(core().OnConnect().messageId, 66);
+    EXPECT_EQ(core().OnConnect().messageId, int(text_id::kComOpenFailed));
     EXPECT_EQ(link.calls()[2], "comOpen modbus tcp");
 }
 
@@ -158,7 +161,7 @@ TEST_P(ConnectFailure, ShowsTheMessageAndReturnsToDisconnected)
 
     ASSERT_EQ(prompter.count(), 1u);
     const PromptRequest asked = prompter.asked().front();
-    EXPECT_EQ(asked.caption, text(2));
+    EXPECT_EQ(asked.caption, text(text_id::kErrorCaption));
     EXPECT_EQ(asked.icon, PromptIcon::Error);
     EXPECT_TRUE(asked.topMost);
     if (c.messageId != 65 && c.messageId != 78 && c.messageId != 79) {
@@ -174,78 +177,81 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{
             "PortWontOpen", false,
             [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setComOpenResult(HL20_OPEN_PORT_FAILED); },
-            66, 0},
+            int(text_id::kComOpenFailed), 0},
         FailureCase{
             "PortNameTooLong", false,
             [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setComOpenResult(HL20_OPEN_NAME_TOO_LONG); },
-            66, 0},
+            int(text_id::kComOpenFailed), 0},
         FailureCase{
             "PortWontConfigure", false,
-            [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setComSetupResult(HL20_SETUP_REFUSED); }, 67,
-            0},
+            [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setComSetupResult(HL20_SETUP_REFUSED); },
+            int(text_id::kComSetupFailed), 0},
         FailureCase{
             "PortGoneBeforeSetup", false,
-            [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setComSetupResult(HL20_SETUP_NO_PORT); }, 67,
-            0},
+            [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setComSetupResult(HL20_SETUP_NO_PORT); },
+            int(text_id::kComSetupFailed), 0},
         FailureCase{
             "TcpRefused", true,
             [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setTcpOpenResult(HL20_OPEN_CONNECT_FAILED); },
-            65, 0},
+            int(text_id::kTcpConnectFailed), 0},
         FailureCase{
             "TcpNoSocket", true,
-            [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setTcpOpenResult(HL20_OPEN_NO_SOCKET); }, 65,
-            0},
+            [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setTcpOpenResult(HL20_OPEN_NO_SOCKET); },
+            int(text_id::kTcpConnectFailed), 0},
         FailureCase{
             "TcpNoReceiveWorker", true,
             [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setTcpOpenResult(HL20_OPEN_WORKER_FAILED); },
-            65, 0},
+            int(text_id::kTcpConnectFailed), 0},
         // A code the library does not document still fails the step.
         FailureCase{"PortOpenUnknownCode", false,
-                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setComOpenResult(-9); }, 66, 0},
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setComOpenResult(-9); },
+                    int(text_id::kComOpenFailed), 0},
         FailureCase{"NewerFirmware", false,
                     [](FakeLink& l, _tagSTRUCT_SETTINGS&) {
-                        l.setRegisters(0, {16, 11});
+                        l.setRegisters(reg::kDeviceType, {16, 11});
                     },
-                    68, 1},
+                    int(text_id::kUnsupportedDevice), 1},
         FailureCase{"NoFirmware", false,
                     [](FakeLink& l, _tagSTRUCT_SETTINGS&) {
-                        l.setRegisters(0, {16, 0});
+                        l.setRegisters(reg::kDeviceType, {16, 0});
                     },
-                    68, 1},
+                    int(text_id::kUnsupportedDevice), 1},
         FailureCase{"OtherDevice", false,
                     [](FakeLink& l, _tagSTRUCT_SETTINGS&) {
-                        l.setRegisters(0, {17, 1});
+                        l.setRegisters(reg::kDeviceType, {17, 1});
                     },
-                    68, 1},
+                    int(text_id::kUnsupportedDevice), 1},
         FailureCase{"Silent", false,
-                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(HL20_TIMEOUT); }, 72,
-                    3},
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(HL20_TIMEOUT); },
+                    int(text_id::kTimeoutError), 3},
         FailureCase{"NoAttempts", false, [](FakeLink&, _tagSTRUCT_SETTINGS& s) { s.nAttempts = 0; },
-                    69, 0},
+                    int(text_id::kNoAnswer), 0},
         FailureCase{"Garbled", false,
-                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(HL20_CHECKSUM); }, 73,
-                    3},
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(HL20_CHECKSUM); },
+                    int(text_id::kChecksumError), 3},
         FailureCase{"VanishedPort", false,
-                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(HL20_NOT_OPEN); }, 75,
-                    3},
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(HL20_NOT_OPEN); },
+                    int(text_id::kPortNotOpen), 3},
         FailureCase{"IoError", true,
-                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(HL20_IO_ERROR); }, 70,
-                    3},
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(HL20_IO_ERROR); },
+                    int(text_id::kIoError), 3},
         FailureCase{"UnknownCode", false,
-                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(-120); }, 78, 3},
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(-120); },
+                    int(text_id::kUnknownError), 3},
         FailureCase{"Exception", false,
                     [](FakeLink& l, _tagSTRUCT_SETTINGS&) {
                         l.setReadResult(HL20_DEVICE_EXCEPTION);
                         l.setExceptionCode(2);
                     },
-                    79, 3},
+                    int(text_id::kDeviceException), 3},
         // Failures short of the transport's run all five passes.
         FailureCase{"EmptyAnswer", false,
-                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(0); }, 69, 15},
+                    [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(0); },
+                    int(text_id::kNoAnswer), 15},
         FailureCase{
             "BufferTooSmall", false,
-            [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(HL20_BUFFER_TOO_SMALL); }, 69,
-            15}),
+            [](FakeLink& l, _tagSTRUCT_SETTINGS&) { l.setReadResult(HL20_BUFFER_TOO_SMALL); },
+            int(text_id::kNoAnswer), 15}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Connection, MessagesWithFormattedValues)
@@ -254,34 +260,36 @@ TEST_F(Connection, MessagesWithFormattedValues)
     settings.dwIpAddress = 0x0A00FE01;
     link.setTcpOpenResult(HL20_OPEN_CONNECT_FAILED);
     core().OnConnect();
-    EXPECT_EQ(prompter.asked().back().text, formatTableText(text(65), 10, 0, 254, 1));
+    EXPECT_EQ(prompter.asked().back().text,
+              formatTableText(text(text_id::kTcpConnectFailed), 10, 0, 254, 1));
     EXPECT_TRUE(prompter.asked().back().text.endsWith("IP:10.0.254.1"));
 
     settings_record::setPortName(settings, QStringLiteral("COM3"));
     link.setReadResult(HL20_DEVICE_EXCEPTION);
     link.setExceptionCode(2);
     core().OnConnect();
-    EXPECT_EQ(prompter.asked().back().text, formatTableText(text(79), 2u, "ILLEGAL DATA ADDRESS"));
+    EXPECT_EQ(prompter.asked().back().text,
+              formatTableText(text(text_id::kDeviceException), 2u, "ILLEGAL DATA ADDRESS"));
 
     link.setReadResult(-120);
     core().OnConnect();
-    EXPECT_EQ(prompter.asked().back().text, formatTableText(text(78), -120));
+    EXPECT_EQ(prompter.asked().back().text, formatTableText(text(text_id::kUnknownError), -120));
     EXPECT_TRUE(prompter.asked().back().text.contains("-120"));
 }
 
 TEST_F(Connection, IoErrorMessageIdsAndExceptionNames)
 {
-    const std::pair<int, int> ids[] = {{HL20_IO_ERROR, 70},
-                                       {HL20_FRAME_FORMAT, 71},
-                                       {HL20_TIMEOUT, 72},
-                                       {HL20_DEVICE_EXCEPTION, 79},
-                                       {HL20_CHECKSUM, 73},
-                                       {HL20_MALFORMED, 74},
-                                       {HL20_NOT_OPEN, 75},
-                                       {HL20_WRITE_MISMATCH, 76},
-                                       {HL20_RX_OVERFLOW, 77},
-                                       {-109, 78},
-                                       {-1000, 78}};
+    const std::pair<int, int> ids[] = {{HL20_IO_ERROR, int(text_id::kIoError)},
+                                       {HL20_FRAME_FORMAT, int(text_id::kFrameFormatError)},
+                                       {HL20_TIMEOUT, int(text_id::kTimeoutError)},
+                                       {HL20_DEVICE_EXCEPTION, int(text_id::kDeviceException)},
+                                       {HL20_CHECKSUM, int(text_id::kChecksumError)},
+                                       {HL20_MALFORMED, int(text_id::kMalformedFrame)},
+                                       {HL20_NOT_OPEN, int(text_id::kPortNotOpen)},
+                                       {HL20_WRITE_MISMATCH, int(text_id::kWriteMismatch)},
+                                       {HL20_RX_OVERFLOW, int(text_id::kBufferOverflow)},
+                                       {-109, int(text_id::kUnknownError)},
+                                       {-1000, int(text_id::kUnknownError)}};
     for (const auto& [result, expected] : ids) {
         int id = 0;
         ioErrorMessage(language, result, 1, &id);
@@ -310,7 +318,7 @@ TEST_F(Connection, IdentificationRetriesWithPauses)
     EXPECT_EQ(values.firmwareVersion.load(), 3);
 
     // An unsupported answer still tells the firmware it reported.
-    link.setRegisters(0, {16, 11});
+    link.setRegisters(reg::kDeviceType, {16, 11});
     EXPECT_EQ(core().connection().IdentifyDevice(), ConnectionManager::kUnsupportedDevice);
     EXPECT_EQ(values.firmwareVersion.load(), 11);
     link.setReadResult(0);
@@ -339,10 +347,10 @@ TEST_F(Connection, PollThreadThatCannotStartClosesTheProgram)
     EXPECT_EQ(launches, 2);
     EXPECT_FALSE(result.connected);
     EXPECT_TRUE(result.closeProgram);
-    EXPECT_EQ(result.messageId, 80);
+    EXPECT_EQ(result.messageId, int(text_id::kPollCannotStart));
     ASSERT_EQ(prompter.count(), 1u);
-    EXPECT_EQ(prompter.asked()[0].text, text(80));
-    EXPECT_EQ(prompter.asked()[0].caption, text(2));
+    EXPECT_EQ(prompter.asked()[0].text, text(text_id::kPollCannotStart));
+    EXPECT_EQ(prompter.asked()[0].caption, text(text_id::kErrorCaption));
     EXPECT_EQ(prompter.asked()[0].icon, PromptIcon::Warning);
     EXPECT_EQ(values.pollRunning.load(), 0);
 }

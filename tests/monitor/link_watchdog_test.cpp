@@ -1,6 +1,7 @@
 // The one-second timer: clocks, read rate, activity and the silent device.
 
 #include "monitor_fixture.h"
+#include "station/register_map.h"
 
 namespace {
 
@@ -10,8 +11,8 @@ class Timer : public MonitorFixture
 
 TEST_F(Timer, SilentDeviceRaisesAlarm31AndComesBackWithoutReconnecting)
 {
-    link.setRegister(152, 1);
-    link.setRegisters(240, {0x0002, 0, 0}); // pump relay 1 on, no alarm
+    link.setRegister(reg::kRelayPresence, 1);
+    link.setRegisters(reg::kStatus, {0x0002, 0, 0}); // pump relay 1 on, no alarm
     beginPolling();
     passes(4);
     core().OnTimer();

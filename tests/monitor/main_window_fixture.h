@@ -12,6 +12,7 @@
 #include "monitor/gui/main_window.h"
 #include "monitor/monitor_core.h"
 #include "monitor_test_setup.h"
+#include "station/register_map.h"
 #include "support/fake_link.h"
 #include "support/paced_clock.h"
 #include "support/scripted_prompter.h"
@@ -40,22 +41,23 @@ public:
 // two reservoirs, pump relay 1 on, external input 1 active, no alarm.
 inline void loadStation(FakeLink& link, bool relay)
 {
-    link.setRegisters(0, {16, 3});
-    link.setRegisters(100, {120, 35, 12, 600});                 // sensor resistances, kOhm
-    link.setRegister(104, 0b10);                                // input 1 active (clear bit)
-    link.setRegister(105, 15);                                  // dry-run delay, min
-    link.setRegisters(106, {125, 118, 131, 4});                 // currents, 0.1 A
-    link.setRegisters(110, {231, 229, 233});                    // voltages, V
-    link.setRegister(113, 1500);                                // insulation, kOhm
-    link.setRegisters(120, {10, 50, 100, 20, 15, 120, 30, 10}); // relay settings
-    link.setRegister(128, 45);                                  // heat, %
-    link.setRegister(131, 0x40);                                // load relay on
-    link.setRegister(150, 2);                                   // filling: two reservoirs
-    link.setRegisters(152, {relay ? 1 : 0, 0}); // relay attached; second relay = alarm
-    link.setRegisters(156, {1, 1});             // alarm-level and dry-run sensors on
+    link.setRegisters(reg::kDeviceType, {16, 3});
+    link.setRegisters(reg::kSensorResistances, {120, 35, 12, 600}); // sensor resistances, kOhm
+    link.setRegister(reg::kExternalInputs, 0b10);                   // input 1 active (clear bit)
+    link.setRegister(reg::kDryRunDelay, 15);                        // dry-run delay, min
+    link.setRegisters(reg::kPhaseCurrents, {125, 118, 131, 4});     // currents, 0.1 A
+    link.setRegisters(reg::kPhaseVoltages, {231, 229, 233});        // voltages, V
+    link.setRegister(reg::kInsulation, 1500);                       // insulation, kOhm
+    link.setRegisters(reg::kRelaySettingsLow, {10, 50, 100, 20, 15, 120, 30, 10}); // relay settings
+    link.setRegister(reg::kHeat, 45);                                              // heat, %
+    link.setRegister(reg::kLoadRelayState, 0x40);                                  // load relay on
+    link.setRegister(reg::kOperatingMode, 2); // filling: two reservoirs
+    link.setRegisters(reg::kRelayPresence,
+                      {relay ? 1 : 0, 0});           // relay attached; second relay = alarm
+    link.setRegisters(reg::kSensorSwitches, {1, 1}); // alarm-level and dry-run sensors on
     // Status: pump relay 1 on; DR dry (state 1), BL wet (state 2, level
     // 50), TL dry (state 1), AL dry (state 1); no fault.
-    link.setRegisters(240, {(1 << 1) | (3 << 10), 0x0040, 0});
+    link.setRegisters(reg::kStatus, {(1 << 1) | (3 << 10), 0x0040, 0});
 }
 
 class WindowFixture

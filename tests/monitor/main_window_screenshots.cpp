@@ -3,6 +3,7 @@
 // relay. main_window_screenshots <folder>; not a test.
 
 #include "main_window_fixture.h"
+#include "station/register_map.h"
 #include "widgets/graph.h"
 #include "widgets/water_tank.h"
 #include "widgets/xled.h"
@@ -38,8 +39,8 @@ void shoot(const QString& folder, int language, Scene scene)
     if (scene == Scene::StationWithRelay) {
         // A fault: maximum phase current (alarm 16) with the auto-restart
         // waiting, the pump relay off.
-        f.link.setRegisters(240, {(1 << 0) | (1 << 3) | (3 << 10), 0x0000, 0x0001});
-        f.link.setRegister(131, 0x00);
+        f.link.setRegisters(reg::kStatus, {(1 << 0) | (1 << 3) | (3 << 10), 0x0000, 0x0001});
+        f.link.setRegister(reg::kLoadRelayState, 0x00);
     }
     CCPL_HL20Dlg& w = f.build();
     w.show();

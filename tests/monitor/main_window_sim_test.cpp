@@ -3,9 +3,11 @@
 
 #include "app/device_link.h"
 #include "main_window_fixture.h"
+#include "monitor/gui/main_window_controls.h"
 #include "support/sim_process.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_error_ctrl.h"
+#include "widgets/picture_catalog.h"
 #include "widgets/water_tank.h"
 #include "widgets/xicon.h"
 #include "widgets/xlabel.h"
@@ -20,6 +22,8 @@
 namespace {
 
 constexpr int kWait = 30000; // ms: generous on a loaded machine
+
+using namespace main_window;
 
 // What a label shows for a register value, as the poll cycle decodes it.
 using Format = QString (*)(int);
@@ -44,14 +48,27 @@ struct Shown
     const char* unit;
 };
 
-// Registers of the running simulator and the labels that show them.
+// Registers of the running simulator and the labels that show them. The
+// addresses are the simulator's, written out: the panel's register map is
+// what this test checks, so it does not lean on it.
 constexpr Shown kShown[] = {
-    {106, 1051, tenths, " A"},   {107, 1053, tenths, " A"},     {108, 1055, tenths, " A"},
-    {109, 1057, tenths, " A"},   {110, 1045, plain, " V"},      {111, 1047, plain, " V"},
-    {112, 1049, plain, " V"},    {113, 1043, megaOhm, " MOhm"}, {128, 1059, plain, " %"},
-    {120, 1071, plain, " sec"},  {121, 1072, tenths, " %"},     {122, 1073, tenths, " %"},
-    {123, 1074, plain, " %"},    {124, 1075, plain, " A"},      {125, 1076, plain, " %"},
-    {126, 1077, tenths, " sec"}, {127, 1078, plain, " sec"},
+    {106, kCurrentL1, tenths, " A"},
+    {107, kCurrentL1 + kPhaseStep, tenths, " A"},
+    {108, kCurrentL1 + 2 * kPhaseStep, tenths, " A"},
+    {109, kZeroSequence, tenths, " A"},
+    {110, kVoltageL1, plain, " V"},
+    {111, kVoltageL1 + kPhaseStep, plain, " V"},
+    {112, kVoltageL1 + 2 * kPhaseStep, plain, " V"},
+    {113, kInsulation, megaOhm, " MOhm"},
+    {128, kHeating, plain, " %"},
+    {120, kFirstRelaySetting, plain, " sec"},
+    {121, kFirstRelaySetting + 1, tenths, " %"},
+    {122, kFirstRelaySetting + 2, tenths, " %"},
+    {123, kFirstRelaySetting + 3, plain, " %"},
+    {124, kFirstRelaySetting + 4, plain, " A"},
+    {125, kFirstRelaySetting + 5, plain, " %"},
+    {126, kFirstRelaySetting + 6, tenths, " sec"},
+    {127, kFirstRelaySetting + 7, plain, " sec"},
 };
 
 class SimWindow : public WindowFixture
@@ -78,6 +95,9 @@ public:
         return true;
     }
 
+    // A register of the simulator, by the simulator's own address: written
+    // out in these tests, so that the panel's register map is checked
+    // rather than trusted.
     int reg(int r) { return sim.holdingRegister(r).value_or(-99999); }
     bool command(const std::string& line) { return sim.command(line); }
 
@@ -133,23 +153,23 @@ void MainWindowSimTest::demonstrationStationMatchesTheSimulator()
     for (const Shown& s : kShown)
         QTRY_COMPARE_WITH_TIMEOUT(f.control<CXLabel>(s.id)->shownText(),
                                   s.format(f.reg(s.reg)) + QLatin1String(s.unit), kWait);
-    QCOMPARE(f.control<CXProgressCtrl>(1061)->value(), f.reg(110));
-    QCOMPARE(f.control<CXProgressCtrl>(1068)->value(), f.reg(108));
+    QCOMPARE(f.control<CXProgressCtrl>(kVoltageBarL1)->value(), f.reg(110));
+    QCOMPARE(f.control<CXProgressCtrl>(kCurrentBarL1 + 2)->value(), f.reg(108));
     const int rated = f.reg(124);
-    QCOMPARE(f.control<CXProgressCtrl>(1066)->maximum(), rated * 10 + rated * 150 / 100);
+    QCOMPARE(f.control<CXProgressCtrl>(kCurrentBarL1)->maximum(), rated * 10 + rated * 150 / 100);
 
     // Status 3075: fault, pump relay 1 on, BL wet and confirmed (state 2).
-    QTRY_COMPARE_WITH_TIMEOUT(f.control<CXLed>(1020)->state(), int(CXLed::Blinking), kWait);
-    QCOMPARE(f.control<CXLed>(1005)->state(), int(CXLed::On));
-    QCOMPARE(f.control<CXLed>(1011)->state(), int(CXLed::On)); // r[131] bit 6
-    const WaterTankState& tank = f.control<CWaterTank>(1000)->state();
+    QTRY_COMPARE_WITH_TIMEOUT(f.control<CXLed>(kFaultLamp)->state(), int(CXLed::Blinking), kWait);
+    QCOMPARE(f.control<CXLed>(kPumpRelayLamp)->state(), int(CXLed::On));
+    QCOMPARE(f.control<CXLed>(kLoadRelayLamp)->state(), int(CXLed::On)); // r[131] bit 6
+    const WaterTankState& tank = f.control<CWaterTank>(kTank)->state();
     QCOMPARE(tank.mode(), f.reg(150) == 1 ? 0 : 1);
     QCOMPARE(tank.markers()[1].text, QStringLiteral("BL: 88 k"));
     QCOMPARE(tank.markers()[3].text, QStringLiteral("AL: >500 k"));
     QCOMPARE(tank.markers()[1].state, 2);
 
     // The alarm list holds what registers 241 and 242 report.
-    auto* list = f.control<CListErrorCtrl>(1019);
+    auto* list = f.control<CListErrorCtrl>(kAlarmList);
     const uint32_t word = uint32_t(f.reg(242)) << 16 | uint32_t(f.reg(241));
     QList<int> expected;
     for (int bit = 0; bit < 32; ++bit)
@@ -173,15 +193,15 @@ void MainWindowSimTest::relayComesAndGoesWithTheParameter()
     QCOMPARE(w.linkValues().pollRunning.load(), 1);
 
     // Without the relay: narrow. Manual mode: neither pump command.
-    auto* delay = f.control<CXLabel>(1018);
+    auto* delay = f.control<CXLabel>(kDryRunDelay);
     const int r105 = f.reg(105);
     QTRY_COMPARE_WITH_TIMEOUT(delay->valueText(),
                               r105 >= 900 ? QStringLiteral("N/A") : QString::number(r105), kWait);
     QCOMPARE(w.widthDu(), 314);
     QVERIFY(!w.findChild<QWidget*>(QStringLiteral("relayPanel"))->isVisible());
     QCOMPARE(f.reg(150), 0);
-    QVERIFY(!f.control<CIconButton>(1009)->isEnabled());
-    QVERIFY(!f.control<CIconButton>(1010)->isEnabled());
+    QVERIFY(!f.control<CIconButton>(kPumpAuto)->isEnabled());
+    QVERIFY(!f.control<CIconButton>(kPumpOff)->isEnabled());
 
     QVERIFY(f.command("set 152 1"));
     QTRY_COMPARE_WITH_TIMEOUT(w.width(), w.dialogUnits().x(567), kWait);
@@ -197,8 +217,8 @@ void MainWindowSimTest::pumpCommandsReachTheDevice()
     CCPL_HL20Dlg& w = f.build();
     w.show();
     w.OnConnect();
-    auto* autoButton = f.control<CIconButton>(1009);
-    auto* offButton = f.control<CIconButton>(1010);
+    auto* autoButton = f.control<CIconButton>(kPumpAuto);
+    auto* offButton = f.control<CIconButton>(kPumpOff);
     QTRY_VERIFY_WITH_TIMEOUT(offButton->isEnabled(), kWait);
     QVERIFY(!autoButton->isEnabled());
 
@@ -208,7 +228,8 @@ void MainWindowSimTest::pumpCommandsReachTheDevice()
     QTest::mouseClick(offButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(f.reg(241) & 0x40, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(autoButton->isEnabled() && !offButton->isEnabled(), kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(activeAlarms(f.control<CListErrorCtrl>(1019)).contains(6), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(activeAlarms(f.control<CListErrorCtrl>(kAlarmList)).contains(6),
+                             kWait);
 
     // AUTO, declined: nothing changes; confirmed: the latch is released.
     f.prompter.queue(PromptAnswer::No);
@@ -229,7 +250,7 @@ void MainWindowSimTest::silentDeviceIsDeclaredLostAndComesBack()
     w.show();
     w.OnConnect();
     QTRY_COMPARE_WITH_TIMEOUT(w.widthDu(), 567, kWait);
-    auto* list = f.control<CListErrorCtrl>(1019);
+    auto* list = f.control<CListErrorCtrl>(kAlarmList);
 
     // The cable is pulled: ten silent seconds later the device is lost.
     QVERIFY(f.command("silent on"));
@@ -237,17 +258,18 @@ void MainWindowSimTest::silentDeviceIsDeclaredLostAndComesBack()
     for (int second = 0; second <= 10; ++second)
         w.OnTimer();
     QTRY_COMPARE_WITH_TIMEOUT(activeAlarms(list), QList<int>{31}, kWait);
-    QCOMPARE(f.control<CXLed>(1020)->state(), int(CXLed::Blinking));
-    QCOMPARE(f.control<CXIcon>(1025)->currentIconId(), 162); // no answer
-    QCOMPARE(f.control<CXLabel>(1045)->valueText(), QStringLiteral("0"));
+    QCOMPARE(f.control<CXLed>(kFaultLamp)->state(), int(CXLed::Blinking));
+    QCOMPARE(f.control<CXIcon>(kActivityPicture)->currentIconId(), 162); // no answer
+    QCOMPARE(f.control<CXLabel>(kVoltageL1)->valueText(), QStringLiteral("0"));
 
     // Plugged back in: everything returns without reconnecting.
     QVERIFY(f.command("silent off"));
     QTRY_VERIFY_WITH_TIMEOUT(!activeAlarms(list).contains(31), kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(f.control<CXLabel>(1045)->valueText(), QString::number(f.reg(110)),
-                              kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(f.control<CXLabel>(kVoltageL1)->valueText(),
+                              QString::number(f.reg(110)), kWait);
     w.OnTimer();
-    QTRY_COMPARE_WITH_TIMEOUT(f.control<CXIcon>(1025)->currentIconId(), 164, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(f.control<CXIcon>(kActivityPicture)->currentIconId(),
+                              int(pictures::kActivityExchanging), kWait);
 }
 
 QTEST_MAIN(MainWindowSimTest)

@@ -2,12 +2,16 @@
 // it widens for the motor-protection relay, the pump commands with their
 // questions, the close routine, the recorder's life and the keys it ignores.
 
+#include "app/text_ids.h"
 #include "main_window_fixture.h"
+#include "monitor/gui/main_window_controls.h"
 #include "monitor/gui/main_window_layout.h"
+#include "station/register_map.h"
 #include "widgets/graph.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_error_ctrl.h"
 #include "widgets/panel_group_box.h"
+#include "widgets/picture_catalog.h"
 #include "widgets/water_tank.h"
 #include "widgets/xicon.h"
 #include "widgets/xlabel.h"
@@ -24,6 +28,7 @@
 #include <system_error>
 
 using namespace std::chrono_literals;
+using namespace main_window;
 
 namespace {
 
@@ -57,9 +62,7 @@ class MainWindowTest : public QObject
 private slots:
     void initialLookAndCaptions_data();
     void initialLookAndCaptions();
-    void valuesMatchTheRegisters_data();
     void valuesMatchTheRegisters();
-    void lampsAndMarkersFollowTheStatus_data();
     void lampsAndMarkersFollowTheStatus();
     void alarmRowsFollowTheAlarmWordAndTheResetButton();
     void relayWidensTheWindow_data();
@@ -101,14 +104,42 @@ void MainWindowTest::initialLookAndCaptions()
     CCPL_HL20Dlg& w = f.build();
     const CLanguage& lang = f.language;
 
-    QCOMPARE(w.windowTitle(), QString::asprintf(lang.text(6).toUtf8().constData(), 1, 1));
+    QCOMPARE(w.windowTitle(),
+             QString::asprintf(lang.text(text_id::kTitleFormat).toUtf8().constData(), 1, 1));
     // Captions, group titles and buttons from the string table.
     const std::pair<int, unsigned> texts[] = {
-        {1001, 32}, {1002, 33}, {1003, 34}, {1004, 36}, {1024, 40}, {1065, 30}, {1064, 31},
-        {1015, 37}, {1016, 38}, {1017, 39}, {1026, 45}, {1027, 46}, {1028, 47}, {1029, 48},
-        {1088, 98}, {1058, 29}, {1044, 41}, {1046, 42}, {1048, 43}, {1050, 41}, {1052, 42},
-        {1054, 43}, {1056, 44}, {1042, 89}, {1079, 90}, {1086, 97}, {1034, 51}, {1035, 53},
-        {1036, 54}, {1037, 56}, {1038, 55}, {1039, 57},
+        {kGroupSensors, text_id::kGroupSensors},
+        {kGroupPumpRelay1, text_id::kGroupPumpRelay1},
+        {kGroupSecondRelay, text_id::kGroupAlarmRelay},
+        {kGroupExternalControl, text_id::kGroupExternalControl},
+        {kGroupCommunication, text_id::kGroupCommunication},
+        {kGroupVoltages, text_id::kGroupVoltages},
+        {kGroupCurrents, text_id::kGroupCurrents},
+        {kInput1Caption, text_id::kExternalInput1},
+        {kInput2Caption, text_id::kExternalInput2},
+        {kDryRunCaption, text_id::kDryRunDelay},
+        {kActivityCaption, text_id::kActivity},
+        {kLinkStateCaption, text_id::kLinkState},
+        {kSpeedCaption, text_id::kSpeed},
+        {kConnectionTimeCaption, text_id::kConnectionTime},
+        {kLoadRelayCaption, text_id::kLoadRelay},
+        {kHeatingCaption, text_id::kHeating},
+        {kVoltageL1Caption, text_id::kPhaseL1},
+        {kVoltageL1Caption + kPhaseStep, text_id::kPhaseL1 + 1},
+        {kVoltageL1Caption + 2 * kPhaseStep, text_id::kPhaseL1 + 2},
+        {kCurrentL1Caption, text_id::kPhaseL1},
+        {kCurrentL1Caption + kPhaseStep, text_id::kPhaseL1 + 1},
+        {kCurrentL1Caption + 2 * kPhaseStep, text_id::kPhaseL1 + 2},
+        {kZeroSequenceCaption, text_id::kZeroSequenceCurrent},
+        {kInsulationCaption, text_id::kInsulation},
+        {kFirstRelaySettingCaption, text_id::kFirstRelaySetting},
+        {kFirstRelaySettingCaption + 7, text_id::kFirstRelaySetting + 7},
+        {kConnect, text_id::kConnect},
+        {kDatabase, text_id::kDatabase},
+        {kSettings, text_id::kSettings},
+        {kAlarmLog, text_id::kAlarmLog},
+        {kParameters, text_id::kParameters},
+        {kExit, text_id::kExit},
     };
     for (const auto& [id, textId] : texts) {
         QWidget* c = f.control<QWidget>(id);
@@ -122,135 +153,155 @@ void MainWindowTest::initialLookAndCaptions()
             shown = b->text();
         QCOMPARE(shown, lang.text(textId));
     }
-    QCOMPARE(f.control<QGroupBox>(1070)->title(), QStringLiteral("УСТАВКИ"));
-    QCOMPARE(f.control<CXLabel>(1060)->shownText(), lang.text(28));
+    QCOMPARE(f.control<QGroupBox>(kGroupRelaySettings)->title(), QStringLiteral("УСТАВКИ"));
+    QCOMPARE(f.control<CXLabel>(kRelayName)->shownText(), lang.text(text_id::kRelayName));
 
     // Disconnected: narrow, relay panel hidden, commands that need a device off.
     QCOMPARE(w.width(), w.dialogUnits().x(kNarrowWindowDu));
     QCOMPARE(w.height(), w.dialogUnits().y(386));
     QVERIFY(!w.findChild<QWidget*>(QStringLiteral("relayPanel"))->isVisibleTo(&w));
-    QCOMPARE(f.control<CXLabel>(1030)->shownText(), lang.text(63));
-    QCOMPARE(f.control<CXLabel>(1033)->shownText(), QStringLiteral("00 : 00 : 00"));
-    QCOMPARE(f.control<CXLabel>(1031)->shownText(), QStringLiteral("0") + lang.text(26));
-    QCOMPARE(f.control<CXIcon>(1025)->currentIconId(), 163);
-    QVERIFY(f.control<QPushButton>(1036)->isEnabled());
-    QVERIFY(!f.control<QPushButton>(1037)->isEnabled());
-    QVERIFY(!f.control<CIconButton>(1009)->isEnabled());
-    QVERIFY(!f.control<CIconButton>(1010)->isEnabled());
-    QVERIFY(!f.control<CIconButton>(1023)->isEnabled());
-    QCOMPARE(f.control<CXProgressCtrl>(1061)->maximum(), 500);
-    QCOMPARE(f.control<CXProgressCtrl>(1066)->maximum(), 10);
+    QCOMPARE(f.control<CXLabel>(kLinkState)->shownText(), lang.text(text_id::kDisconnected));
+    QCOMPARE(f.control<CXLabel>(kConnectionTime)->shownText(), QStringLiteral("00 : 00 : 00"));
+    QCOMPARE(f.control<CXLabel>(kSpeed)->shownText(),
+             QStringLiteral("0 ") + lang.text(text_id::kUnitBaud).trimmed());
+    QCOMPARE(f.control<CXIcon>(kActivityPicture)->currentIconId(),
+             int(pictures::kActivityDisconnected));
+    QVERIFY(f.control<QPushButton>(kSettings)->isEnabled());
+    QVERIFY(!f.control<QPushButton>(kAlarmLog)->isEnabled());
+    QVERIFY(!f.control<CIconButton>(kPumpAuto)->isEnabled());
+    QVERIFY(!f.control<CIconButton>(kPumpOff)->isEnabled());
+    QVERIFY(!f.control<CIconButton>(kResetAlarms)->isEnabled());
+    QCOMPARE(f.control<CXProgressCtrl>(kVoltageBarL1)->maximum(), 500);
+    QCOMPARE(f.control<CXProgressCtrl>(kCurrentBarL1)->maximum(), 10);
     QVERIFY(w.isTimerRunning());
 }
 
 // ---------------------------------------------------------------------------
 
-void MainWindowTest::valuesMatchTheRegisters_data()
-{
-    QTest::addColumn<int>("id");
-    QTest::addColumn<QString>("shown");
-    // loadStation's registers, in English.
-    QTest::addRow("dry-run delay 15") << 1018 << "15 min";
-    QTest::addRow("current L1 125") << 1051 << "12.5 A";
-    QTest::addRow("current L3 131") << 1055 << "13.1 A";
-    QTest::addRow("zero sequence 4") << 1057 << "0.4 A";
-    QTest::addRow("voltage L2 229") << 1047 << "229 V";
-    QTest::addRow("insulation 1500 kOhm") << 1043 << "1.50 MOhm";
-    QTest::addRow("heating 45") << 1059 << "45 %";
-    QTest::addRow("double overload 10 s") << 1071 << "10 sec";
-    QTest::addRow("imbalance 50") << 1072 << "5.0 %";
-    QTest::addRow("rated current 15") << 1075 << "15 A";
-    QTest::addRow("on time 30") << 1077 << "3.0 sec";
-    QTest::addRow("off time 10") << 1078 << "10 sec";
-    QTest::addRow("state") << 1030 << "Connected";
-    QTest::addRow("speed") << 1031 << "9600  baud";
-}
-
 void MainWindowTest::valuesMatchTheRegisters()
 {
-    QFETCH(int, id);
-    QFETCH(QString, shown);
+    // The decoding itself is the poll decoder's; here each value reaches its
+    // own control, with the unit the window adds. loadStation's registers,
+    // in English.
+    const std::pair<int, QString> values[] = {
+        {kDryRunDelay, "15 min"},
+        {kCurrentL1, "12.5 A"},
+        {kCurrentL1 + 2 * kPhaseStep, "13.1 A"},
+        {kZeroSequence, "0.4 A"},
+        {kVoltageL1 + kPhaseStep, "229 V"},
+        {kInsulation, "1.50 MOhm"},
+        {kHeating, "45 %"},
+        {kFirstRelaySetting, "10 sec"},      // double overload 10 s
+        {kFirstRelaySetting + 1, "5.0 %"},   // imbalance 50
+        {kFirstRelaySetting + 4, "15 A"},    // rated current 15
+        {kFirstRelaySetting + 6, "3.0 sec"}, // on time 30
+        {kFirstRelaySetting + 7, "10 sec"},  // off time 10
+        {kLinkState, "Connected"},
+        {kSpeed, "9600 baud"},
+    };
     WindowFixture f;
     loadStation(f.link, true);
     CCPL_HL20Dlg& w = f.build();
     connectAndSettle(f, w);
-    QTRY_COMPARE_WITH_TIMEOUT(f.control<CXLabel>(id)->shownText(), shown, kWait);
+    for (const auto& [id, shown] : values)
+        QTRY_COMPARE_WITH_TIMEOUT(f.control<CXLabel>(id)->shownText(), shown, kWait);
 
     // The bars and the graph go with the values.
-    QCOMPARE(f.control<CXProgressCtrl>(1062)->value(), 229);
-    QCOMPARE(f.control<CXProgressCtrl>(1067)->value(), 118);
+    QCOMPARE(f.control<CXProgressCtrl>(kVoltageBarL1 + 1)->value(), 229);
+    QCOMPARE(f.control<CXProgressCtrl>(kCurrentBarL1 + 1)->value(), 118);
     // Rated current 15 A: 115 % in 0.1 A.
-    QCOMPARE(f.control<CXProgressCtrl>(1068)->maximum(), 15 * 10 + 15 * 150 / 100);
-    auto* graph = f.control<CGraph>(1069);
+    QCOMPARE(f.control<CXProgressCtrl>(kCurrentBarL1 + 2)->maximum(), 15 * 10 + 15 * 150 / 100);
+    auto* graph = f.control<CGraph>(kHeatGraph);
     QVERIFY(graph->isRunning());
     QCOMPARE(graph->chart().levelRow(), graph->height() - (graph->height() - 30) * 45 / 100);
     // Connected: the commands that need a device are available.
-    QCOMPARE(f.control<QPushButton>(1034)->text(), QStringLiteral("Disconnect"));
-    QVERIFY(!f.control<QPushButton>(1036)->isEnabled());
-    QVERIFY(f.control<QPushButton>(1037)->isEnabled());
-    QVERIFY(f.control<CIconButton>(1023)->isEnabled());
+    QCOMPARE(f.control<QPushButton>(kConnect)->text(), QStringLiteral("Disconnect"));
+    QVERIFY(!f.control<QPushButton>(kSettings)->isEnabled());
+    QVERIFY(f.control<QPushButton>(kAlarmLog)->isEnabled());
+    QVERIFY(f.control<CIconButton>(kResetAlarms)->isEnabled());
     QCOMPARE(w.windowTitle(), QStringLiteral("Control panel HLC-20 v1.1 - device [3]"));
 }
 
 // ---------------------------------------------------------------------------
 
-void MainWindowTest::lampsAndMarkersFollowTheStatus_data()
-{
-    QTest::addColumn<int>("status");     // r[240]
-    QTest::addColumn<int>("inputs");     // r[104]
-    QTest::addColumn<int>("relayState"); // r[131]
-    // Lamps 1020 fault, 1005, 1006, 1021 AR, 1022 hyst., 1007, 1008, 1011, 1087.
-    QTest::addColumn<QList<int>>("lamps");
-    QTest::addColumn<QList<int>>("markers"); // tank markers DR, BL, TL, AL
-    QTest::addColumn<QList<int>>("levels");  // tank levels 1 and 2 (filling)
-
-    const int off = CXLed::Off, on = CXLed::On, blink = CXLed::Blinking;
-    QTest::addRow("quiet") << 0 << 0b11 << 0
-                           << QList<int>{off, off, off, off, off, off, off, off, off}
-                           << QList<int>{1, 6, 1, 1} << QList<int>{5, 5};
-    QTest::addRow("pump running, input 1") << ((1 << 1) | (3 << 10)) << 0b10 << 0x40
-                                           << QList<int>{off, on, off, off, off, on, off, on, off}
-                                           << QList<int>{1, 2, 1, 1} << QList<int>{5, 50};
-    QTest::addRow("fault, AR, hysteresis, both relays, relay locked")
-        << ((1 << 0) | (1 << 1) | (1 << 2) | (1 << 3) | (1 << 6)) << 0b01 << 0x80
-        << QList<int>{blink, on, on, blink, blink, off, on, off, blink} << QList<int>{1, 6, 1, 1}
-        << QList<int>{5, 5};
-    QTest::addRow("dry run, top and alarm level reached")
-        << ((1 << 8) | (3 << 10) | (3 << 12) | (3 << 14)) << 0b11 << 0
-        << QList<int>{off, off, off, off, off, off, off, off, off} << QList<int>{5, 2, 5, 5}
-        << QList<int>{20, 100};
-}
-
 void MainWindowTest::lampsAndMarkersFollowTheStatus()
 {
-    QFETCH(int, status);
-    QFETCH(int, inputs);
-    QFETCH(int, relayState);
-    QFETCH(QList<int>, lamps);
-    QFETCH(QList<int>, markers);
-    QFETCH(QList<int>, levels);
+    // The decoding of each bit is the poll decoder's; here each lamp, marker
+    // and level reaches its own control. The rows are chosen so that every
+    // lamp, marker and level differs between two of them, and they run one
+    // after the other on one connected window.
+    const int off = CXLed::Off, on = CXLed::On, blink = CXLed::Blinking;
+    struct Row
+    {
+        const char* name;
+        int status, inputs, relayState; // status word, inputs, relay state
+        // Lamps fault, pump relay, second relay, AR, hysteresis, input 1,
+        // input 2, load relay, locked.
+        QList<int> lamps;
+        QList<int> markers; // tank markers DR, BL, TL, AL
+        QList<int> levels;  // tank levels 1 and 2 (filling)
+    };
+    const Row rows[] = {
+        {"quiet", 0, 0b11, 0, {off, off, off, off, off, off, off, off, off}, {1, 6, 1, 1}, {5, 5}},
+        {"pump running, input 1",
+         (1 << 1) | (3 << 10),
+         0b10,
+         0x40,
+         {off, on, off, off, off, on, off, on, off},
+         {1, 2, 1, 1},
+         {5, 50}},
+        {"fault, AR, hysteresis, both relays, relay locked",
+         (1 << 0) | (1 << 1) | (1 << 2) | (1 << 3) | (1 << 6),
+         0b01,
+         0x80,
+         {blink, on, on, blink, blink, off, on, off, blink},
+         {1, 6, 1, 1},
+         {5, 5}},
+        {"dry run, top and alarm level reached",
+         (1 << 8) | (3 << 10) | (3 << 12) | (3 << 14),
+         0b11,
+         0,
+         {off, off, off, off, off, off, off, off, off},
+         {5, 2, 5, 5},
+         {20, 100}},
+    };
+    const int ids[] = {kFaultLamp,       kPumpRelayLamp,  kSecondRelayLamp,
+                       kAutoRestartLamp, kHysteresisLamp, kInput1Lamp,
+                       kInput2Lamp,      kLoadRelayLamp,  kLockedLamp};
 
     WindowFixture f;
     loadStation(f.link, true);
-    f.link.setRegisters(240, {status, 0, 0});
-    f.link.setRegister(104, inputs);
-    f.link.setRegister(131, relayState);
     CCPL_HL20Dlg& w = f.build();
     connectAndSettle(f, w);
+    auto* tankControl = f.control<CWaterTank>(kTank);
+    const WaterTankState& tank = tankControl->state();
+    auto markerStates = [&] {
+        QList<int> states;
+        for (const auto& marker : tank.markers())
+            states.append(marker.state);
+        return states;
+    };
+    auto levels = [&] { return QList<int>{tank.targetLevel(0), tank.targetLevel(1)}; };
 
-    const int ids[] = {1020, 1005, 1006, 1021, 1022, 1007, 1008, 1011, 1087};
-    for (int i = 0; i < lamps.size(); ++i)
-        QTRY_COMPARE_WITH_TIMEOUT(f.control<CXLed>(ids[i])->state(), lamps[i], kWait);
+    for (const Row& row : rows) {
+        f.link.setRegisters(reg::kStatus, {row.status, 0, 0});
+        f.link.setRegister(reg::kExternalInputs, row.inputs);
+        f.link.setRegister(reg::kLoadRelayState, row.relayState);
+        for (int i = 0; i < row.lamps.size(); ++i)
+            QTRY_VERIFY2_WITH_TIMEOUT(f.control<CXLed>(ids[i])->state() == row.lamps[i],
+                                      qPrintable(QStringLiteral("%1: lamp %2 shows %3")
+                                                     .arg(row.name)
+                                                     .arg(i)
+                                                     .arg(f.control<CXLed>(ids[i])->state())),
+                                      kWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(markerStates() == row.markers, row.name, kWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(levels() == row.levels, row.name, kWait);
+    }
 
-    const WaterTankState& tank = f.control<CWaterTank>(1000)->state();
     QCOMPARE(tank.mode(), 1); // filling: two reservoirs
-    for (int i = 0; i < markers.size(); ++i)
-        QCOMPARE(tank.markers()[size_t(i)].state, markers[i]);
-    QCOMPARE(tank.targetLevel(0), levels[0]);
-    QCOMPARE(tank.targetLevel(1), levels[1]);
     QCOMPARE(tank.markers()[0].text, QStringLiteral("DR: 120 k"));
     QCOMPARE(tank.markers()[3].text, QStringLiteral("AL: >500 k"));
-    QVERIFY(f.control<CWaterTank>(1000)->isAnimated());
+    QVERIFY(tankControl->isAnimated());
 }
 
 // ---------------------------------------------------------------------------
@@ -259,12 +310,12 @@ void MainWindowTest::alarmRowsFollowTheAlarmWordAndTheResetButton()
 {
     WindowFixture f;
     loadStation(f.link, false);
-    // Fault with alarms 0 and 5 (word 241) and 16 (word 242).
-    f.link.setRegisters(240, {1, 0x0021, 0x0001});
+    // Fault with alarms 0 and 5 (low word) and 16 (high word).
+    f.link.setRegisters(reg::kStatus, {1, 0x0021, 0x0001});
     CCPL_HL20Dlg& w = f.build();
     connectAndSettle(f, w);
 
-    auto* list = f.control<CListErrorCtrl>(1019);
+    auto* list = f.control<CListErrorCtrl>(kAlarmList);
     auto codes = [&] {
         QList<int> c;
         for (const AlarmRow& r : list->rows())
@@ -276,15 +327,15 @@ void MainWindowTest::alarmRowsFollowTheAlarmWordAndTheResetButton()
     QCOMPARE(list->rows()[1].name, QStringLiteral("External input control 2"));
 
     // Alarm 5 clears: its row stays below the active ones, without icon.
-    f.link.setRegisters(240, {1, 0x0001, 0x0001});
+    f.link.setRegisters(reg::kStatus, {1, 0x0001, 0x0001});
     QTRY_COMPARE_WITH_TIMEOUT(codes(), (QList<int>{16, 0, -105}), kWait);
 
     // The reset button empties the list; alarms still active come back.
     f.link.holdReads(true);
     QVERIFY(f.link.waitForHeldReads(1));
-    QTest::mouseClick(f.control<CIconButton>(1023), Qt::LeftButton);
+    QTest::mouseClick(f.control<CIconButton>(kResetAlarms), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(list->rows().isEmpty(), kWait);
-    QCOMPARE(f.control<CXLed>(1020)->state(), int(CXLed::Off));
+    QCOMPARE(f.control<CXLed>(kFaultLamp)->state(), int(CXLed::Off));
     QCOMPARE(f.link.writes().size(), size_t(0));
     f.link.holdReads(false);
     QTRY_COMPARE_WITH_TIMEOUT(codes(), (QList<int>{16, 0}), kWait);
@@ -294,7 +345,7 @@ void MainWindowTest::alarmRowsFollowTheAlarmWordAndTheResetButton()
 
 void MainWindowTest::relayWidensTheWindow_data()
 {
-    QTest::addColumn<int>("relay"); // r[152]
+    QTest::addColumn<int>("relay"); // relay-presence register
     QTest::addColumn<int>("widthDu");
     QTest::addRow("relay attached") << 1 << 567;
     QTest::addRow("no relay") << 0 << 314;
@@ -314,12 +365,12 @@ void MainWindowTest::relayWidensTheWindow()
     QTRY_COMPARE_WITH_TIMEOUT(w.width(), w.dialogUnits().x(widthDu), kWait);
     QCOMPARE(w.widthDu(), widthDu);
     QCOMPARE(panel->isVisible(), relay != 0);
-    QCOMPARE(f.control<CXLabel>(1059)->isVisible(), relay != 0);
+    QCOMPARE(f.control<CXLabel>(kHeating)->isVisible(), relay != 0);
     // The relay panel starts where the narrow window ends.
     QCOMPARE(panel->x(), w.dialogUnits().x(311));
 
     // The relay goes away (or comes) while connected: the width follows.
-    f.link.setRegister(152, relay ? 0 : 1);
+    f.link.setRegister(reg::kRelayPresence, relay ? 0 : 1);
     const int other = relay ? 314 : 567;
     QTRY_COMPARE_WITH_TIMEOUT(w.width(), w.dialogUnits().x(other), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(panel->isVisible(), relay == 0, kWait);
@@ -327,12 +378,12 @@ void MainWindowTest::relayWidensTheWindow()
     // Disconnecting resets the display and narrows the window.
     w.OnConnect();
     QTRY_COMPARE_WITH_TIMEOUT(w.width(), w.dialogUnits().x(314), kWait);
-    QCOMPARE(f.control<CXLabel>(1051)->valueText(), QStringLiteral("0"));
-    QCOMPARE(f.control<CXLed>(1005)->state(), int(CXLed::Off));
-    QCOMPARE(f.control<CXProgressCtrl>(1061)->value(), 0);
-    QCOMPARE(f.control<CXLabel>(1030)->valueText(), QStringLiteral("Disconnected"));
-    QVERIFY(!f.control<CWaterTank>(1000)->isAnimated());
-    QVERIFY(!f.control<CGraph>(1069)->isRunning());
+    QCOMPARE(f.control<CXLabel>(kCurrentL1)->valueText(), QStringLiteral("0"));
+    QCOMPARE(f.control<CXLed>(kPumpRelayLamp)->state(), int(CXLed::Off));
+    QCOMPARE(f.control<CXProgressCtrl>(kVoltageBarL1)->value(), 0);
+    QCOMPARE(f.control<CXLabel>(kLinkState)->valueText(), QStringLiteral("Disconnected"));
+    QVERIFY(!f.control<CWaterTank>(kTank)->isAnimated());
+    QVERIFY(!f.control<CGraph>(kHeatGraph)->isRunning());
 }
 
 // ---------------------------------------------------------------------------
@@ -342,12 +393,16 @@ void MainWindowTest::pumpCommandsAskFirst_data()
     QTest::addColumn<int>("button");
     QTest::addColumn<int>("question");
     QTest::addColumn<int>("answer");  // PromptAnswer
-    QTest::addColumn<int>("written"); // value written to register 237, 0 for none
-    QTest::addColumn<int>("mode241"); // r[241] bit 6 selects the enabled button
-    QTest::addRow("OFF, No") << 1010 << 50 << int(PromptAnswer::No) << 0 << 0x0000;
-    QTest::addRow("OFF, Yes") << 1010 << 50 << int(PromptAnswer::Yes) << 1 << 0x0000;
-    QTest::addRow("AUTO, No") << 1009 << 49 << int(PromptAnswer::No) << 0 << 0x0040;
-    QTest::addRow("AUTO, Yes") << 1009 << 49 << int(PromptAnswer::Yes) << 2 << 0x0040;
+    QTest::addColumn<int>("written"); // value written to the command register, 0 for none
+    QTest::addColumn<int>("mode241"); // alarm word bit 6 selects the enabled button
+    QTest::addRow("OFF, No") << int(kPumpOff) << int(text_id::kConfirmPumpOff)
+                             << int(PromptAnswer::No) << 0 << 0x0000;
+    QTest::addRow("OFF, Yes") << int(kPumpOff) << int(text_id::kConfirmPumpOff)
+                              << int(PromptAnswer::Yes) << 1 << 0x0000;
+    QTest::addRow("AUTO, No") << int(kPumpAuto) << int(text_id::kConfirmPumpAuto)
+                              << int(PromptAnswer::No) << 0 << 0x0040;
+    QTest::addRow("AUTO, Yes") << int(kPumpAuto) << int(text_id::kConfirmPumpAuto)
+                               << int(PromptAnswer::Yes) << 2 << 0x0040;
 }
 
 void MainWindowTest::pumpCommandsAskFirst()
@@ -359,7 +414,7 @@ void MainWindowTest::pumpCommandsAskFirst()
     QFETCH(int, mode241);
     WindowFixture f;
     loadStation(f.link, false);
-    f.link.setRegisters(240, {0, mode241, 0});
+    f.link.setRegisters(reg::kStatus, {0, mode241, 0});
     CCPL_HL20Dlg& w = f.build();
     w.show();
     connectAndSettle(f, w);
@@ -371,7 +426,7 @@ void MainWindowTest::pumpCommandsAskFirst()
 
     const PromptRequest asked = lastQuestion(f.prompter);
     QCOMPARE(asked.text, f.language.text(unsigned(question)));
-    QCOMPARE(asked.caption, f.language.text(1));
+    QCOMPARE(asked.caption, f.language.text(text_id::kWarningCaption));
     QCOMPARE(asked.icon, PromptIcon::Warning);
     QCOMPARE(asked.buttons, PromptButtons::YesNo);
     QCOMPARE(defaultAnswer(asked), PromptAnswer::No);
@@ -380,7 +435,7 @@ void MainWindowTest::pumpCommandsAskFirst()
         QCOMPARE(writes.size(), size_t(0));
     } else {
         QCOMPARE(writes.size(), size_t(1));
-        QCOMPARE(writes[0], (FakeLink::Request{1, 237, uint32_t(written)}));
+        QCOMPARE(writes[0], (FakeLink::Request{1, reg::kCommand, uint32_t(written)}));
     }
     QCOMPARE(f.prompter.count(), size_t(1));
 }
@@ -389,25 +444,26 @@ void MainWindowTest::silentDeviceGetsThreeWritesThenError()
 {
     WindowFixture f;
     loadStation(f.link, false);
-    f.link.setRegisters(240, {0, 0, 0}); // OFF is the command the pump accepts now
+    f.link.setRegisters(reg::kStatus, {0, 0, 0}); // OFF is the command the pump accepts now
     CCPL_HL20Dlg& w = f.build();
     w.show();
     connectAndSettle(f, w);
-    QTRY_VERIFY_WITH_TIMEOUT(f.control<CIconButton>(1010)->isEnabled(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.control<CIconButton>(kPumpOff)->isEnabled(), kWait);
 
     // The device stops answering.
     f.link.setReadResult(-102);
     f.link.setWriteResult(-102);
     f.prompter.queue(PromptAnswer::Yes);
-    QTest::mouseClick(f.control<CIconButton>(1010), Qt::LeftButton);
+    QTest::mouseClick(f.control<CIconButton>(kPumpOff), Qt::LeftButton);
 
     const auto writes = f.link.writes();
     QCOMPARE(writes.size(), size_t(3));
     for (const auto& write : writes)
-        QCOMPARE(write, (FakeLink::Request{1, 237, 1}));
+        QCOMPARE(write, (FakeLink::Request{1, reg::kCommand, 1}));
     const PromptRequest error = lastQuestion(f.prompter);
-    QCOMPARE(error.text, f.language.text(70));
-    QCOMPARE(error.caption, f.language.text(2));
+    QCOMPARE(error.text, f.language.text(text_id::kPumpOffNotConfirmed)
+                             .arg(f.language.text(text_id::kIoError)));
+    QCOMPARE(error.caption, f.language.text(text_id::kErrorCaption));
     QCOMPARE(error.icon, PromptIcon::Error);
 }
 
@@ -421,12 +477,12 @@ void MainWindowTest::pollThreadThatCannotStartClosesTheWindow()
     };
     CCPL_HL20Dlg& w = f.build(std::move(options));
     w.show();
-    QTest::mouseClick(f.control<QPushButton>(1034), Qt::LeftButton);
+    QTest::mouseClick(f.control<QPushButton>(kConnect), Qt::LeftButton);
 
     // The operator is told (id 80) and the program closes without asking
     // whether to leave the connection.
     QCOMPARE(f.prompter.count(), size_t(1));
-    QCOMPARE(lastQuestion(f.prompter).text, f.language.text(80));
+    QCOMPARE(lastQuestion(f.prompter).text, f.language.text(text_id::kPollCannotStart));
     QVERIFY(!w.isVisible());
     QCOMPARE(w.recorder().recorderRunning.load(), 0);
 }
@@ -451,12 +507,12 @@ void MainWindowTest::closeWhileConnected()
     connectAndSettle(f, w);
 
     f.prompter.queue(PromptAnswer(answer));
-    QTest::mouseClick(f.control<QPushButton>(1039), Qt::LeftButton);
+    QTest::mouseClick(f.control<QPushButton>(kExit), Qt::LeftButton);
 
     QCOMPARE(f.prompter.count(), size_t(1));
     const PromptRequest asked = lastQuestion(f.prompter);
-    QCOMPARE(asked.text, f.language.text(81));
-    QCOMPARE(asked.caption, f.language.text(1));
+    QCOMPARE(asked.text, f.language.text(text_id::kCloseWhileConnected));
+    QCOMPARE(asked.caption, f.language.text(text_id::kWarningCaption));
     QCOMPARE(asked.icon, PromptIcon::Warning);
     QCOMPARE(asked.buttons, PromptButtons::YesNo);
     QVERIFY(asked.topMost);
@@ -494,7 +550,7 @@ void MainWindowTest::enterAndEscapeAreIgnored()
     CCPL_HL20Dlg& w = f.build();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    auto* connectButton = f.control<QPushButton>(1034);
+    auto* connectButton = f.control<QPushButton>(kConnect);
 
     for (QWidget* target : {static_cast<QWidget*>(&w), static_cast<QWidget*>(connectButton)}) {
         target->setFocus();
@@ -516,7 +572,7 @@ void MainWindowTest::recorderRunsFromOpeningToClosing()
     WindowFixture f;
     CCPL_HL20Dlg& w = f.build();
     QCOMPARE(w.recorder().recorderRunning.load(), 1);
-    QVERIFY(f.control<QPushButton>(1035)->isEnabled());
+    QVERIFY(f.control<QPushButton>(kDatabase)->isEnabled());
 
     // Recording while the window closes: the recorder stops first. Today's
     // day file gets its header and records.
@@ -564,11 +620,11 @@ void MainWindowTest::recorderThatCannotStart()
 
     QCOMPARE(f.prompter.count(), size_t(answers.size()));
     const PromptRequest asked = lastQuestion(f.prompter);
-    QCOMPARE(asked.text, f.language.text(58));
-    QCOMPARE(asked.caption, f.language.text(2));
+    QCOMPARE(asked.text, f.language.text(text_id::kRecorderCannotStart));
+    QCOMPARE(asked.caption, f.language.text(text_id::kErrorCaption));
     QCOMPARE(asked.icon, PromptIcon::Error);
     QCOMPARE(asked.buttons, PromptButtons::YesNo);
-    QCOMPARE(f.control<QPushButton>(1035)->isEnabled(), databaseEnabled);
+    QCOMPARE(f.control<QPushButton>(kDatabase)->isEnabled(), databaseEnabled);
     QCOMPARE(w.recorder().recorderRunning.load(), databaseEnabled ? 1 : 0);
     QVERIFY(w.close());
 }
@@ -581,7 +637,7 @@ void MainWindowTest::timerShowsTheClocks()
     loadStation(f.link, false);
     f.clock.setLocalTime(QDateTime(QDate(2027, 3, 7), QTime(9, 5, 3)));
     CCPL_HL20Dlg& w = f.build();
-    auto* now = f.control<CXLabel>(1041);
+    auto* now = f.control<CXLabel>(kLocalTime);
     QCOMPARE(now->shownText(), QStringLiteral("09 : 05 : 03\r\n07.03.2027"));
 
     f.clock.setLocalTime(QDateTime(QDate(2027, 3, 7), QTime(23, 59, 59)));
@@ -597,11 +653,12 @@ void MainWindowTest::timerShowsTheClocks()
         w.OnTimer();
     }
     w.OnTimer(); // shows the three seconds counted before it
-    QTRY_COMPARE_WITH_TIMEOUT(f.control<CXLabel>(1033)->shownText(), QStringLiteral("00 : 00 : 03"),
-                              kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(f.control<CXIcon>(1025)->currentIconId(), 164, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(f.control<CXLabel>(kConnectionTime)->shownText(),
+                              QStringLiteral("00 : 00 : 03"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(f.control<CXIcon>(kActivityPicture)->currentIconId(),
+                              int(pictures::kActivityExchanging), kWait);
     // The read rate of the registers the poll thread reads.
-    auto* rate = f.control<CXLabel>(1032);
+    auto* rate = f.control<CXLabel>(kReadRate);
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             w.OnTimer();
@@ -635,7 +692,7 @@ void MainWindowTest::topMostAndAutoConnectFollowTheSettings()
     w.show();
     if (autoConnect == 1) {
         QTRY_COMPARE_WITH_TIMEOUT(w.linkValues().pollRunning.load(), 1, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(f.control<QPushButton>(1034)->text(),
+        QTRY_COMPARE_WITH_TIMEOUT(f.control<QPushButton>(kConnect)->text(),
                                   QStringLiteral("Disconnect"), kWait);
     } else {
         QTest::qWait(50); // a queued auto-connect would have run by now
@@ -659,15 +716,15 @@ void MainWindowTest::groupBoxesShowNoPatches()
 
     const QColor background(0x86, 0x94, 0xA8);
     QCOMPARE(w.palette().color(QPalette::Window), background);
-    QCOMPARE(f.control<CXLabel>(1045)->backgroundColor(), 0x00A89486u);
-    QCOMPARE(f.control<CXLabel>(1045)->textColor(), 0x00FF0000u);
-    QCOMPARE(f.control<PanelGroupBox>(1065)->backgroundColor(), 0x00A89486u);
+    QCOMPARE(f.control<CXLabel>(kVoltageL1)->backgroundColor(), 0x00A89486u);
+    QCOMPARE(f.control<CXLabel>(kVoltageL1)->textColor(), 0x00FF0000u);
+    QCOMPARE(f.control<PanelGroupBox>(kGroupVoltages)->backgroundColor(), 0x00A89486u);
 
     // Inside a group box, beside a value label (which fills its own box),
     // the screen shows exactly the background colour on both sides of the
     // label's edge.
     const QImage shot = w.grab().toImage();
-    for (int id : {1045, 1030, 1071}) {
+    for (int id : {kVoltageL1, kLinkState, kFirstRelaySetting}) {
         auto* label = f.control<CXLabel>(id);
         const QPoint inLabel = label->mapTo(&w, QPoint(1, label->height() - 2));
         const QPoint besideLabel = label->mapTo(&w, QPoint(-2, label->height() - 2));
@@ -692,17 +749,18 @@ void MainWindowTest::nothingClippedOrOverlapping()
     loadStation(f.link, true);
     // The widest values a station shows.
     f.settings.nBaudRate = 1;
-    f.link.setRegisters(106, {9999, 9999, 9999, 9999});
-    f.link.setRegisters(110, {999, 999, 999});
-    f.link.setRegister(128, 1000);
-    f.link.setRegister(113, 19999);
-    f.link.setRegisters(120, {9999, 9999, 9999, 999, 999, 999, 9999, 9999});
-    f.link.setRegister(105, 899);
+    f.link.setRegisters(reg::kPhaseCurrents, {9999, 9999, 9999, 9999});
+    f.link.setRegisters(reg::kPhaseVoltages, {999, 999, 999});
+    f.link.setRegister(reg::kHeat, 1000);
+    f.link.setRegister(reg::kInsulation, 19999);
+    f.link.setRegisters(reg::kRelaySettingsLow, {9999, 9999, 9999, 999, 999, 999, 9999, 9999});
+    f.link.setRegister(reg::kDryRunDelay, 899);
     CCPL_HL20Dlg& w = f.build();
     w.show();
     connectAndSettle(f, w);
     QTRY_COMPARE_WITH_TIMEOUT(w.widthDu(), 567, kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(f.control<CXLabel>(1078)->valueText(), QStringLiteral("9999"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(f.control<CXLabel>(kFirstRelaySetting + 7)->valueText(),
+                              QStringLiteral("9999"), kWait);
     w.linkValues().connectedSeconds.store(99 * 3600 + 59 * 60 + 59);
     w.OnTimer();
     QCoreApplication::processEvents();
@@ -775,7 +833,7 @@ void MainWindowTest::aboutBoxOpensFromTheWindow()
     w.show();
     auto* about = w.findChild<QToolButton*>(QStringLiteral("aboutButton"));
     QVERIFY(about);
-    QCOMPARE(about->toolTip(), f.language.text(11));
+    QCOMPARE(about->toolTip(), f.language.text(text_id::kAbout));
 
     QString title;
     QTimer::singleShot(0, [&] {
@@ -785,7 +843,7 @@ void MainWindowTest::aboutBoxOpensFromTheWindow()
         }
     });
     QTest::mouseClick(about, Qt::LeftButton);
-    QCOMPARE(title, f.language.text(11));
+    QCOMPARE(title, f.language.text(text_id::kAbout));
     QVERIFY(w.isVisible());
 }
 

@@ -3,6 +3,7 @@
 // and in ASCII. The poll thread runs on real time against the real peer; the
 // one-second timer is called by hand.
 
+#include "app/text_ids.h"
 #include "monitor/monitor_text.h"
 #include "support/eventually.h"
 #include "support/sim_monitor_rig.h"
@@ -51,6 +52,8 @@ protected:
     }
 
     // Pins `reg` of the simulator to `value`, as a master then reads it.
+    // Addresses are the simulator's own, written out: the panel's register
+    // map is what these tests check.
     void pin(int reg, int value)
     {
         ASSERT_TRUE(sim.command("set " + std::to_string(reg) + " " + std::to_string(value))) << reg;
@@ -125,10 +128,14 @@ TEST_P(MonitorOnSim, DisplayShowsTheSimulatorsRegisters)
         Field field;
         QString expected;
     } rows[] = {
-        {"marker DR", [](auto& d) { return d.markers[0].text; }, rig.text(18) + ": 120 k"},
-        {"marker BL", [](auto& d) { return d.markers[1].text; }, rig.text(21) + ": >500 k"},
-        {"marker TL", [](auto& d) { return d.markers[2].text; }, rig.text(20) + ": 7 k"},
-        {"marker AL", [](auto& d) { return d.markers[3].text; }, rig.text(19) + ": 0 k"},
+        {"marker DR", [](auto& d) { return d.markers[0].text; },
+         rig.text(text_id::kSensorDryRun) + ": 120 k"},
+        {"marker BL", [](auto& d) { return d.markers[1].text; },
+         rig.text(text_id::kSensorBottomLevel) + ": >500 k"},
+        {"marker TL", [](auto& d) { return d.markers[2].text; },
+         rig.text(text_id::kSensorTopLevel) + ": 7 k"},
+        {"marker AL", [](auto& d) { return d.markers[3].text; },
+         rig.text(text_id::kSensorAlarmLevel) + ": 0 k"},
         {"input 1", [&](auto& d) { return lamp(d.externalInput1); }, off},
         {"input 2", [&](auto& d) { return lamp(d.externalInput2); }, on},
         {"dry-run delay", [](auto& d) { return d.dryRunDelay; }, "N/A"},
@@ -182,10 +189,12 @@ TEST_P(MonitorOnSim, DisplayShowsTheSimulatorsRegisters)
              return codes;
          },
          "16 6 0 "},
-        {"connect button", [](auto& d) { return d.connectButtonText; }, rig.text(52)},
-        {"link state", [](auto& d) { return d.linkStateText; }, rig.text(64)},
+        {"connect button", [](auto& d) { return d.connectButtonText; },
+         rig.text(text_id::kDisconnect)},
+        {"link state", [](auto& d) { return d.linkStateText; }, rig.text(text_id::kConnected)},
         {"title", [](auto& d) { return d.windowTitle; },
-         formatTableText(rig.text(7), 1, 1, int(*sim.holdingRegister(1)))},
+         formatTableText(rig.text(text_id::kTitleDeviceFormat), 1, 1,
+                         int(*sim.holdingRegister(1)))},
     };
     const auto matches = [&](const DisplayState& d) {
         for (const auto& row : rows)
@@ -258,7 +267,7 @@ TEST_P(MonitorOnSim, SilentDeviceRaisesAlarm31AndComesBackWithoutReconnecting)
     EXPECT_TRUE(eventually([&] { return rig.display().windowWidthDu == kWideWindowDu; }));
     EXPECT_TRUE(tickShowsExchanging());
     d = rig.display();
-    EXPECT_EQ(d.linkStateText, rig.text(64));
+    EXPECT_EQ(d.linkStateText, rig.text(text_id::kConnected));
     ASSERT_FALSE(d.alarmRows.empty());
     EXPECT_EQ(d.alarmRows.back().code, PollCycle::kLostAlarm);
     EXPECT_FALSE(d.alarmRows.back().active);
@@ -289,7 +298,8 @@ TEST_P(MonitorOnSim, PumpCommandsReachTheCommandRegister)
     EXPECT_FALSE(rig.core().OnPumpOff());
     EXPECT_EQ(rig.link.writes.load(), 2 + rig.settings.nAttempts);
     ASSERT_EQ(rig.prompter.count(), 1u);
-    EXPECT_EQ(rig.prompter.asked()[0].text, rig.text(70));
+    EXPECT_EQ(rig.prompter.asked()[0].text,
+              rig.text(text_id::kPumpOffNotConfirmed).arg(rig.text(text_id::kIoError)));
     EXPECT_FALSE(remoteStop());
 }
 
@@ -315,7 +325,7 @@ TEST_P(MonitorOnSim, DisconnectDuringARequestReturnsAtOnceAndLeavesNoThread)
     EXPECT_EQ(rig.link.inFlight.load(), 0);
     EXPECT_FALSE(rig.core().poll().hasThread());
     EXPECT_EQ(rig.values.pollRunning.load(), 0);
-    EXPECT_EQ(rig.display().connectButtonText, rig.text(51));
+    EXPECT_EQ(rig.display().connectButtonText, rig.text(text_id::kConnect));
     EXPECT_TRUE(eventually([&] { return threadCount() == threadsBefore; }))
         << threadCount() << " threads, " << threadsBefore << " before";
 }
@@ -324,7 +334,7 @@ TEST_P(MonitorOnSim, DisconnectDuringARequestReturnsAtOnceAndLeavesNoThread)
 // message, the requests made and the disconnected look.
 TEST_P(MonitorOnSim, IdentificationFailures)
 {
-    const QString timeoutText = rig.text(72);
+    const QString timeoutText = rig.text(text_id::kTimeoutError);
     const struct
     {
         const char* what;
@@ -338,12 +348,14 @@ TEST_P(MonitorOnSim, IdentificationFailures)
     } cases[] = {
         // Nobody answers another address: the first pass ends with the
         // time-out, no further passes.
-        {"wrong address", nullptr, nullptr, 2, kE2eTimeoutMs, 72, timeoutText, 3},
+        {"wrong address", nullptr, nullptr, 2, kE2eTimeoutMs, int(text_id::kTimeoutError),
+         timeoutText, 3},
         {"register 0 refused", "exception 0 2", "exception clear", 1, kAnsweringTimeoutMs, 79,
          "The device returned an error of 0x02 'ILLEGAL DATA ADDRESS'.", 3},
-        {"firmware 11", "set 1 11", "release 1", 1, kAnsweringTimeoutMs, 68, rig.text(68), 1},
-        {"another device type", "set 0 17", "release 0", 1, kAnsweringTimeoutMs, 68, rig.text(68),
-         1},
+        {"firmware 11", "set 1 11", "release 1", 1, kAnsweringTimeoutMs,
+         int(text_id::kUnsupportedDevice), rig.text(text_id::kUnsupportedDevice), 1},
+        {"another device type", "set 0 17", "release 0", 1, kAnsweringTimeoutMs,
+         int(text_id::kUnsupportedDevice), rig.text(text_id::kUnsupportedDevice), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -361,11 +373,11 @@ TEST_P(MonitorOnSim, IdentificationFailures)
         ASSERT_EQ(int(rig.prompter.count()), prompts + 1);
         const PromptRequest asked = rig.prompter.asked().back();
         EXPECT_EQ(str(asked.text), str(c.text));
-        EXPECT_EQ(asked.caption, rig.text(2));
+        EXPECT_EQ(asked.caption, rig.text(text_id::kErrorCaption));
         EXPECT_EQ(asked.icon, PromptIcon::Error);
         EXPECT_EQ(rig.link.started.load() - requests, c.requests);
         const DisplayState d = rig.display();
-        EXPECT_EQ(d.connectButtonText, rig.text(51));
+        EXPECT_EQ(d.connectButtonText, rig.text(text_id::kConnect));
         EXPECT_TRUE(d.settingsEnabled);
         EXPECT_EQ(rig.values.pollRunning.load(), 0);
         EXPECT_FALSE(rig.core().poll().hasThread());

@@ -7,6 +7,7 @@
 #include "app/settings_record.h"
 #include "monitor/monitor_core.h"
 #include "monitor_test_setup.h"
+#include "station/register_map.h"
 #include "support/eventually.h"
 #include "support/fake_clock.h"
 #include "support/fake_link.h"
@@ -43,7 +44,7 @@ protected:
     {
         setUpMonitorTest(settings, language, catalogues);
         // An HLC-20 with firmware 3.
-        link.setRegisters(0, {16, 3});
+        link.setRegisters(reg::kDeviceType, {16, 3});
     }
 
     // Builds the core; tests that need other poll options call it themselves

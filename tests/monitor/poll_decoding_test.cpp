@@ -1,8 +1,10 @@
 // Decoding of the polled registers and the four-pass schedule, driven pass by
 // pass on the test thread against a fake device.
 
+#include "app/text_ids.h"
 #include "monitor/poll_decoder.h"
 #include "monitor_fixture.h"
+#include "station/register_map.h"
 
 #include <map>
 
@@ -15,10 +17,12 @@ protected:
     // optional sensors enabled, pump 1 running, alarms 3, 6 and 17 raised.
     void standardDevice()
     {
-        link.setRegisters(100, {120, 8, 501, 35, 0b10, 15, 52, 49, 51, 3, 230, 231, 229, 1500});
-        link.setRegisters(120, {4, 50, 100, 20, 12, 110, 25, 60, 45, 0, 0, 0x40});
-        link.setRegisters(150, {2, 0, 1, 1, 0, 0, 1, 1});
-        link.setRegisters(240, {0x0E0B, 0x48, 0x0002});
+        link.setRegisters(reg::kSensorResistances,
+                          {120, 8, 501, 35, 0b10, 15, 52, 49, 51, 3, 230, 231, 229, 1500});
+        link.setRegisters(reg::kRelaySettingsLow,
+                          {4, 50, 100, 20, 12, 110, 25, 60, 45, 0, 0, 0x40});
+        link.setRegisters(reg::kOperatingMode, {2, 0, 1, 1, 0, 0, 1, 1});
+        link.setRegisters(reg::kStatus, {0x0E0B, 0x48, 0x0002});
     }
 
     // Registers read in each of the passes run so far, by first register.
@@ -107,8 +111,10 @@ TEST_F(PollDecoding, OneFullCycleGivesTheWholeDisplayState)
     expected.loadRelay = LampState::On;
     expected.fault = LampState::Blinking;
     expected.autoRestart = LampState::Blinking;
-    expected.markers = {TankMarker{text(18) + ": 120 k", 3}, TankMarker{text(21) + ": 8 k", 2},
-                        TankMarker{text(20) + ": >500 k", 1}, TankMarker{text(19) + ": 35 k", 1}};
+    expected.markers = {TankMarker{text(text_id::kSensorDryRun) + ": 120 k", 3},
+                        TankMarker{text(text_id::kSensorBottomLevel) + ": 8 k", 2},
+                        TankMarker{text(text_id::kSensorTopLevel) + ": >500 k", 1},
+                        TankMarker{text(text_id::kSensorAlarmLevel) + ": 35 k", 1}};
     expected.tankLevel1 = 80; // filling: the dry-run level below
     expected.tankLevel2 = 50;
     expected.dryRunDelay = "15";
@@ -132,7 +138,7 @@ TEST_F(PollDecoding, OneFullCycleGivesTheWholeDisplayState)
         row.sequence = uint32_t(code == 3 ? 0 : code == 6 ? 1 : 2);
         row.active = true;
         row.codeText = QString::number(code);
-        row.name = namePart(251 + unsigned(code));
+        row.name = namePart(text_id::kFirstAlarmName + unsigned(code));
         row.value = "------";
         row.time = "12:00:00";
         row.date = "12.12.2026";
@@ -160,12 +166,14 @@ TEST_F(PollDecoding, SensorResistanceTexts)
         {501, ": >500 k"},
         {0, ": 0 k"},
         {32767, ": >500 k"},
-        // A negative register shows its own 16 bits, not a 32-bit wrap-around.
-        {-1, ": 65535 k"},
+        // Above 32767 kOhm the register reads negative when taken signed: it
+        // is still a high resistance.
+        {int16_t(40000), ": >500 k"},
+        {-1, ": >500 k"},
     };
     beginPolling();
     for (const Case& c : cases) {
-        link.setRegisters(100, {c.r, c.r, c.r, c.r});
+        link.setRegisters(reg::kSensorResistances, {c.r, c.r, c.r, c.r});
         passes(1);
         const DisplayState d = display();
         const unsigned ids[4] = {18, 21, 20, 19};
@@ -190,11 +198,11 @@ TEST_F(PollDecoding, InsulationAndDryRunDelay)
         {20001, "> 20", 901, "N/A", 0},
         {0, "0.00", 0, "0", 0},
     };
-    link.setRegister(152, 1);
+    link.setRegister(reg::kRelayPresence, 1);
     beginPolling();
     for (const Case& c : cases) {
-        link.setRegister(113, c.insulation);
-        link.setRegister(105, c.delay);
+        link.setRegister(reg::kInsulation, c.insulation);
+        link.setRegister(reg::kDryRunDelay, c.delay);
         passes(4); // the voltages every pass, the delay in the fourth
         const DisplayState d = display();
         EXPECT_EQ(d.insulation, c.insulationText) << c.insulation;
@@ -215,7 +223,7 @@ TEST_F(PollDecoding, CurrentBarBoundIs115PercentOfRatedCurrent)
         EXPECT_EQ(currentBarBound(c.rated), c.bound) << c.rated;
 
     beginPolling();
-    link.setRegister(124, 20);
+    link.setRegister(reg::kRatedCurrent, 20);
     passes(1);
     EXPECT_EQ(display().currentBarBound, 230);
 }
@@ -259,11 +267,11 @@ TEST_F(PollDecoding, TankMarkersAndLevelsPerMode)
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " dr " << c.dr << " bl " << c.bl
                                         << " tl " << c.tl << " al " << c.al);
         build();
-        link.setRegister(150, c.mode);
-        link.setRegisters(156, {c.alarmSensor, c.dryRunSensor});
-        link.setRegister(240, int32_t(c.dr << 8 | c.bl << 10 | c.tl << 12 | c.al << 14));
+        link.setRegister(reg::kOperatingMode, c.mode);
+        link.setRegisters(reg::kSensorSwitches, {c.alarmSensor, c.dryRunSensor});
+        link.setRegister(reg::kStatus, int32_t(c.dr << 8 | c.bl << 10 | c.tl << 12 | c.al << 14));
         link.setReadHook([&](const FakeLink::Request& r) -> std::optional<int> {
-            if (c.mode == kUnread && r.first == 150)
+            if (c.mode == kUnread && r.first == reg::kOperatingMode)
                 return -102;
             return std::nullopt;
         });
@@ -293,8 +301,8 @@ TEST_F(PollDecoding, PumpButtonsFollowModeAndStatus)
     };
     for (const Case& c : cases) {
         build();
-        link.setRegister(150, c.mode);
-        link.setRegister(241, c.alarmsLow);
+        link.setRegister(reg::kOperatingMode, c.mode);
+        link.setRegister(reg::kAlarmsLow, c.alarmsLow);
         beginPolling();
         passes(3);
         EXPECT_EQ(display().pumpAutoEnabled, c.autoEnabled) << c.mode << " " << c.alarmsLow;
@@ -304,20 +312,20 @@ TEST_F(PollDecoding, PumpButtonsFollowModeAndStatus)
 
 TEST_F(PollDecoding, AlarmWordCountsOnlyWithTheFaultBit)
 {
-    link.setRegisters(240, {0x0000, 0xFFFF, 0xFFFF});
+    link.setRegisters(reg::kStatus, {0x0000, 0xFFFF, 0xFFFF});
     beginPolling();
     passes(1);
     for (int i = 0; i < kAlarmCount; ++i)
         EXPECT_FALSE(flags.isSet(i)) << i;
     EXPECT_TRUE(display().alarmRows.empty());
 
-    link.setRegisters(240, {0x0001, 0x8001, 0x4000});
+    link.setRegisters(reg::kStatus, {0x0001, 0x8001, 0x4000});
     passes(2);
     for (int i = 0; i < kAlarmCount; ++i)
         EXPECT_EQ(flags.isSet(i), i == 0 || i == 15 || i == 30) << i;
 
     // The fault bit going out clears every listed alarm, whatever 241 says.
-    link.setRegisters(240, {0x0000, 0x8001, 0x4000});
+    link.setRegisters(reg::kStatus, {0x0000, 0x8001, 0x4000});
     passes(2);
     for (int i = 0; i < kAlarmCount; ++i)
         EXPECT_FALSE(flags.isSet(i)) << i;
@@ -345,9 +353,9 @@ TEST_F(PollDecoding, LampsOfStatusInputsAndRelay)
     };
     beginPolling();
     for (const auto& c : cases) {
-        link.setRegister(240, c.status);
-        link.setRegister(104, c.inputs);
-        link.setRegister(131, c.relay);
+        link.setRegister(reg::kStatus, c.status);
+        link.setRegister(reg::kExternalInputs, c.inputs);
+        link.setRegister(reg::kLoadRelayState, c.relay);
         passes(4);
         const DisplayState d = display();
         SCOPED_TRACE(testing::Message()
@@ -367,9 +375,11 @@ TEST_F(PollDecoding, LampsOfStatusInputsAndRelay)
 TEST_F(PollDecoding, ScheduleOfFourPasses)
 {
     settings.nDeviceAddress = 7;
-    link.setRegister(152, 1);
+    link.setRegister(reg::kRelayPresence, 1);
     beginPolling();
     const auto passReads = readsPerPass(5);
+    // The addresses on the wire, written out: the device's numbers witness
+    // the panel's register names here.
     using V = std::vector<uint32_t>;
     const V config{105, 120, 124, 150, 152, 156, 129};
     V first{100, 104, 240};
@@ -393,12 +403,12 @@ TEST_F(PollDecoding, ScheduleOfFourPasses)
 
 TEST_F(PollDecoding, RelayGoneNarrowsTheWindowAndStopsItsReads)
 {
-    link.setRegister(152, 1);
+    link.setRegister(reg::kRelayPresence, 1);
     beginPolling();
     passes(4);
     EXPECT_EQ(display().windowWidthDu, kWideWindowDu);
 
-    link.setRegister(152, 0);
+    link.setRegister(reg::kRelayPresence, 0);
     passes(1); // the configuration pass
     EXPECT_EQ(display().windowWidthDu, kNarrowWindowDu);
     link.clearRecord();
@@ -410,12 +420,12 @@ TEST_F(PollDecoding, RelayGoneNarrowsTheWindowAndStopsItsReads)
 TEST_F(PollDecoding, SecondRelayPictureAndCaption)
 {
     beginPolling();
-    link.setRegister(153, 1);
+    link.setRegister(reg::kSecondRelayFunction, 1);
     passes(4);
     EXPECT_EQ(display().secondRelayPicture, 1);
     EXPECT_EQ(display().secondRelayCaptionId, 35u);
 
-    link.setRegister(153, 0);
+    link.setRegister(reg::kSecondRelayFunction, 0);
     passes(4);
     EXPECT_EQ(display().secondRelayPicture, 0);
     EXPECT_EQ(display().secondRelayCaptionId, 34u);
@@ -430,7 +440,7 @@ TEST_F(PollDecoding, OperatingModeSwitchesTheTankView)
         bool single;
     } cases[] = {{1, true}, {0, false}, {-5, true}, {2, false}};
     for (const Case& c : cases) {
-        link.setRegister(150, c.mode);
+        link.setRegister(reg::kOperatingMode, c.mode);
         passes(4);
         EXPECT_EQ(display().singleTank, c.single) << c.mode;
         EXPECT_EQ(display().dryRunDelayVisible, !c.single) << c.mode;
@@ -474,13 +484,13 @@ TEST_F(PollDecoding, ReadRateCountsRegistersPerSecond)
 TEST_F(PollDecoding, FailedReadKeepsTheValuesAndMarksTheLink)
 {
     beginPolling();
-    link.setRegister(100, 42);
+    link.setRegister(reg::kSensorResistances, 42);
     passes(1);
     const QString shown = display().markers[0].text;
     EXPECT_EQ(values.linkState.load(), 2);
 
     values.linkWatchdog.store(3);
-    link.setRegister(100, 43);
+    link.setRegister(reg::kSensorResistances, 43);
     link.setReadResult(-104);
     passes(1); // the second pass reads only the sensors
     EXPECT_EQ(display().markers[0].text, shown);
@@ -491,13 +501,13 @@ TEST_F(PollDecoding, FailedReadKeepsTheValuesAndMarksTheLink)
 
 TEST_F(PollDecoding, ShortAnswerDecodesWhatItHolds)
 {
-    link.setRegisters(100, {7, 8, 9, 10});
+    link.setRegisters(reg::kSensorResistances, {7, 8, 9, 10});
     link.setShortAnswer(2);
     beginPolling();
     passes(1);
     const DisplayState d = display();
-    EXPECT_EQ(d.markers[1].text, text(21) + ": 8 k");
-    EXPECT_EQ(d.markers[2].text, text(20) + ": 0 k");
+    EXPECT_EQ(d.markers[1].text, text(text_id::kSensorBottomLevel) + ": 8 k");
+    EXPECT_EQ(d.markers[2].text, text(text_id::kSensorTopLevel) + ": 0 k");
     EXPECT_EQ(live.snapshot()[3], 0);
 }
 

@@ -1,6 +1,8 @@
 // The poll thread itself: start, publish, stop, restart.
 
+#include "app/text_ids.h"
 #include "monitor_fixture.h"
+#include "station/register_map.h"
 
 #include <atomic>
 
@@ -14,17 +16,18 @@ TEST_F(PollThread, PublishesFromItsThreadAndNotifies)
 {
     std::atomic<int> notified{0};
     core().display().setNotifier([&] { ++notified; });
-    link.setRegisters(100, {11, 22, 33, 44});
+    link.setRegisters(reg::kSensorResistances, {11, 22, 33, 44});
 
     ASSERT_TRUE(core().OnConnect().connected);
-    ASSERT_TRUE(eventually([&] { return display().markers[3].text == text(19) + ": 44 k"; }));
+    ASSERT_TRUE(eventually(
+        [&] { return display().markers[3].text == text(text_id::kSensorAlarmLevel) + ": 44 k"; }));
     EXPECT_GE(notified.load(), 1);
     EXPECT_EQ(live.snapshot()[1], 22);
 
     // The GUI takes the state; the next change notifies again.
     const int before = notified.load();
     core().display().take();
-    link.setRegister(101, 23);
+    link.setRegister(reg::kSensorResistances + 1, 23);
     EXPECT_TRUE(eventually([&] { return notified.load() > before; }));
 
     core().OnConnect();
@@ -34,7 +37,7 @@ TEST_F(PollThread, PublishesFromItsThreadAndNotifies)
 
 TEST_F(PollThread, EveryConnectStartsFromAnUnknownConfiguration)
 {
-    link.setRegister(152, 1);
+    link.setRegister(reg::kRelayPresence, 1);
     ASSERT_TRUE(core().OnConnect().connected);
     ASSERT_TRUE(eventually([&] { return display().windowWidthDu == kWideWindowDu; }));
     core().OnConnect();
@@ -48,7 +51,8 @@ TEST_F(PollThread, EveryConnectStartsFromAnUnknownConfiguration)
     for (const auto& r : link.reads())
         firsts.push_back(r.first);
     firsts.resize(12);
-    // Identification, then a first pass that does not know the relay yet.
+    // Identification, then a first pass that does not know the relay yet;
+    // the addresses on the wire, written out.
     EXPECT_EQ(firsts,
               (std::vector<uint32_t>{0, 100, 104, 240, 105, 120, 124, 150, 152, 156, 129, 100}));
     core().OnConnect();

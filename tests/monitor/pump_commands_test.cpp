@@ -1,5 +1,6 @@
 // The pump commands on the command register.
 
+#include "app/text_ids.h"
 #include "monitor_fixture.h"
 
 namespace {
@@ -45,14 +46,16 @@ TEST_F(Pump, AttemptsUntilConfirmed)
         EXPECT_EQ(confirmed, c.confirmed);
         const int32_t value = c.command == PumpCommand::Auto ? 2 : 1;
         EXPECT_EQ(link.writes(),
-                  std::vector<FakeLink::Request>(c.writes, {4, 237, uint32_t(value)}));
+                  std::vector<FakeLink::Request>(c.writes, {4, reg::kCommand, uint32_t(value)}));
         if (c.confirmed) {
             EXPECT_EQ(prompter.count(), asked);
         } else {
             ASSERT_EQ(prompter.count(), asked + 1);
             const PromptRequest r = prompter.asked().back();
-            EXPECT_EQ(r.text, text(70));
-            EXPECT_EQ(r.caption, text(2));
+            EXPECT_EQ(r.text, text(c.command == PumpCommand::Auto ? text_id::kPumpAutoNotConfirmed
+                                                                  : text_id::kPumpOffNotConfirmed)
+                                  .arg(text(text_id::kIoError)));
+            EXPECT_EQ(r.caption, text(text_id::kErrorCaption));
             EXPECT_EQ(r.icon, PromptIcon::Error);
         }
     }
@@ -64,7 +67,7 @@ TEST_F(Pump, ConfirmationQuestions)
          {std::pair{PumpCommand::Auto, 49u}, std::pair{PumpCommand::Off, 50u}}) {
         const PromptRequest r = core().pumps().confirmationRequest(command);
         EXPECT_EQ(r.text, text(id));
-        EXPECT_EQ(r.caption, text(1));
+        EXPECT_EQ(r.caption, text(text_id::kWarningCaption));
         EXPECT_EQ(r.icon, PromptIcon::Warning);
         EXPECT_EQ(r.buttons, PromptButtons::YesNo);
         EXPECT_EQ(r.defaultButton, 1); // No

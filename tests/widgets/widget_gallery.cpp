@@ -2,6 +2,7 @@
 // PNG files, for looking at them: widget_gallery <folder>. Run it with
 // QT_SCALE_FACTOR=2 to see the high-DPI rendering.
 
+#include "app/text_ids.h"
 #include "station/alarm_row.h"
 #include "widgets/color_rect.h"
 #include "widgets/graph.h"
@@ -327,7 +328,8 @@ void panelSheet(const QString& folder, const CLanguage& lang)
         r.code = i * 5;
         r.active = i == 0;
         r.codeText = QString::number(r.code);
-        r.name = lang.text(251 + unsigned(r.code)).section(QLatin1Char('|'), 0, 0);
+        r.name =
+            lang.text(text_id::kFirstAlarmName + unsigned(r.code)).section(QLatin1Char('|'), 0, 0);
         r.time = QStringLiteral("12:0%1:15").arg(i);
         rows.append(r);
     }
@@ -338,7 +340,7 @@ void panelSheet(const QString& folder, const CLanguage& lang)
     caption(link, 45, {12, 30, 90, 16});
     picture(link, {pictures::kActivityExchanging, 60, 40}, {100, 22});
     caption(link, 46, {180, 24, 110, 16});
-    value(link, lang.text(64), 0, {290, 24, 160, 18});
+    value(link, lang.text(text_id::kConnected), 0, {290, 24, 160, 18});
     caption(link, 47, {180, 46, 110, 16});
     value(link, QStringLiteral("19200"), 26, {262, 46, 92, 18});
     value(link, QStringLiteral("96.50"), 27, {356, 46, 104, 18});

@@ -1,6 +1,7 @@
 // The rules of the display widgets, driven tick by tick without a widget:
 // lamp timing, tank levels, waves and markers, the heat chart.
 
+#include "app/text_ids.h"
 #include "widgets/state/colorref.h"
 #include "widgets/state/led_blinker.h"
 #include "widgets/state/strip_chart.h"
@@ -241,7 +242,8 @@ void WidgetStateTest::tankMarkerIndexAndText()
     WaterTankState t(lang);
     QCOMPARE(int(t.markers().size()), 4);
     // Texts start from the sensors' short names: dry run, bottom, top, alarm level.
-    const unsigned ids[] = {18, 21, 20, 19};
+    const unsigned ids[] = {text_id::kSensorDryRun, text_id::kSensorBottomLevel,
+                            text_id::kSensorTopLevel, text_id::kSensorAlarmLevel};
     const int levels[] = {50, 20, 60, 80};
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(t.markers()[size_t(i)].text, lang.text(ids[i]) + QStringLiteral(": 0 k"));

@@ -1,6 +1,7 @@
 // The display widgets seen from outside: what they paint (grab()) and how
 // they answer their owners. Timers are switched off and driven by hand.
 
+#include "app/text_ids.h"
 #include "station/alarm_row.h"
 #include "widgets/color_rect.h"
 #include "widgets/graph.h"
@@ -624,13 +625,13 @@ void WidgetViewTest::alarmColumnWidths_data()
     QTest::addColumn<int>("minCode");
     QTest::addColumn<int>("minTime");
     QTest::addColumn<QList<int>>("widths");
-    QTest::newRow("1000 pixels") << 1000 << 0 << 0 << QList<int>{100, 700, 0, 140, 0};
-    QTest::newRow("437 pixels, integer division") << 437 << 0 << 0 << QList<int>{43, 305, 0, 61, 0};
+    QTest::newRow("1000 pixels") << 1000 << 0 << 0 << QList<int>{100, 700, 0, 200, 0};
+    QTest::newRow("437 pixels, integer division") << 437 << 0 << 0 << QList<int>{43, 305, 0, 89, 0};
     QTest::newRow("narrow: code and time take from the name")
-        << 300 << 40 << 70 << QList<int>{40, 172, 0, 70, 0};
+        << 300 << 40 << 70 << QList<int>{40, 172, 0, 88, 0};
     QTest::newRow("wide enough: percentages stand")
-        << 600 << 40 << 70 << QList<int>{60, 420, 0, 84, 0};
-    QTest::newRow("nothing left of the name") << 50 << 40 << 70 << QList<int>{40, 0, 0, 7, 0};
+        << 600 << 40 << 70 << QList<int>{60, 420, 0, 120, 0};
+    QTest::newRow("nothing left of the name") << 50 << 40 << 70 << QList<int>{40, 0, 0, 10, 0};
 }
 
 void WidgetViewTest::alarmColumnWidths()
@@ -660,7 +661,7 @@ void WidgetViewTest::alarmListSetUp()
     QCOMPARE(list.columnWidth(CListErrorCtrl::DateColumn), 0);
     for (int c = 0; c < CListErrorCtrl::ColumnCount; ++c)
         QCOMPARE(list.model()->headerData(c, Qt::Horizontal).toString(),
-                 lang.text(246 + unsigned(c)));
+                 lang.text(text_id::kColumnCode + unsigned(c)));
     QCOMPARE(list.selectionBehavior(), QAbstractItemView::SelectRows);
     QVERIFY(list.showGrid());
 }
@@ -678,7 +679,9 @@ void WidgetViewTest::alarmWidthsFollowTheListUntilDragged()
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QCOMPARE(list.columnWidth(CListErrorCtrl::NameColumn), list.viewport()->width() * 70 / 100);
-    QCOMPARE(list.columnWidth(CListErrorCtrl::TimeColumn), list.viewport()->width() * 14 / 100);
+    const int viewport = list.viewport()->width();
+    QCOMPARE(list.columnWidth(CListErrorCtrl::TimeColumn),
+             viewport - list.columnWidth(CListErrorCtrl::CodeColumn) - viewport * 70 / 100);
     // The operator widens the hidden value column: from now on the widths
     // are the operator's.
     list.horizontalHeader()->resizeSection(CListErrorCtrl::ValueColumn, 80);

@@ -1,5 +1,6 @@
 #include "widgets/state/water_tank_state.h"
 
+#include "app/text_ids.h"
 #include "widgets/state/colorref.h"
 
 #include <algorithm>
@@ -25,7 +26,9 @@ constexpr WaterTankState::Scale kDoubleScales[] = {
 
 // Sensor short names (string ids) and marker heights, by marker index: dry
 // run, bottom level, top level, alarm level.
-constexpr unsigned kShortNameIds[WaterTankState::kMarkerCount] = {18, 21, 20, 19};
+constexpr unsigned kShortNameIds[WaterTankState::kMarkerCount] = {
+    text_id::kSensorDryRun, text_id::kSensorBottomLevel, text_id::kSensorTopLevel,
+    text_id::kSensorAlarmLevel};
 constexpr int kMarkerLevels[WaterTankState::kMarkerCount] = {50, 20, 60, 80};
 
 constexpr int kWaveStepPerTick = 35;

@@ -1,0 +1,256 @@
+#include "database/day_export.h"
+
+#include "app/device_catalogue.h"
+#include "app/language.h"
+#include "database/day_file.h"
+#include "database/export_text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace day_export {
+namespace {
+
+// Records read from the day file at a time.
+constexpr uint64_t kChunk = 1024;
+
+std::string twoDigitsText(const char* format, unsigned a, unsigned b, unsigned c)
+{
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, format, a, b, c);
+    return buffer;
+}
+
+// A message of the table with its "%s" filled in order.
+QString fillTexts(QString format, const QStringList& texts)
+{
+    qsizetype from = 0;
+    for (const QString& text : texts) {
+        const qsizetype at = format.indexOf(QStringLiteral("%s"), from);
+        if (at < 0)
+            break;
+        format.replace(at, 2, text);
+        from = at + text.size();
+    }
+    return format;
+}
+
+// Removes the temporary workbook on every path that does not rename it.
+struct TemporaryTarget
+{
+    QString path;
+    ~TemporaryTarget()
+    {
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+};
+
+} // namespace
+
+QString defaultTargetName(const QString& dayFileName)
+{
+    return QStringLiteral("Table_%1").arg(QFileInfo(dayFileName).completeBaseName());
+}
+
+QStringList headerTexts(const CLanguage& language)
+{
+    QStringList names{language.text(export_text::kColumnDate),
+                      language.text(export_text::kColumnTime)};
+    for (const CListDeviceMeasure& m : device_catalogue::measureEntries()) {
+        const char16_t* text = language.GetString(unsigned(m.m_nNameId));
+        const QString name = device_catalogue::namePart(text);
+        const QString unit = device_catalogue::unitPart(text);
+        names << (unit.isEmpty() ? name : name + QStringLiteral(", ") + unit);
+    }
+    return names;
+}
+
+double scaledValue(int32_t raw, int32_t divider)
+{
+    // Both in single precision, as the values have always been exported:
+    // 157 / 10 is 15.699999809265137 in the workbook, not 15.7.
+    const float d = float(divider == 0 ? 1 : divider);
+    return double(float(raw) / d);
+}
+
+void fillRow(const DayDate& date, const _tagSTRUCT_DATA& record, std::vector<WorkbookCell>& cells)
+{
+    const auto measures = device_catalogue::measureEntries();
+    cells.resize(2 + measures.size());
+    cells[0] =
+        WorkbookCell::ofText(twoDigitsText("%.2u.%.2u.%.4u", date.day, date.month, date.year));
+    cells[1] = WorkbookCell::ofText(
+        twoDigitsText("%.2u:%.2u:%.2u", record.hour, record.minute, record.second));
+    for (size_t k = 0; k < measures.size(); ++k)
+        cells[2 + k] =
+            WorkbookCell::ofNumber(scaledValue(record.values[k], measures[k].m_nDivider));
+}
+
+std::string sheetName(int index)
+{
+    return "Table" + std::to_string(index + 1);
+}
+
+Result run(const Job& job, const Progress& progress, const WriterFactory& factory)
+{
+    Result result;
+    DayFileReader reader;
+    switch (reader.open(job.dayFilePath)) {
+    case DayFileReader::Status::Ok:
+        break;
+    case DayFileReader::Status::OpenFailed:
+        result.status = Status::OpenFailed;
+        return result;
+    case DayFileReader::Status::TooShort:
+    case DayFileReader::Status::BadMagic:
+    case DayFileReader::Status::WrongVersion:
+        result.status = Status::Corrupt;
+        return result;
+    case DayFileReader::Status::ReadFailed:
+        result.status = Status::HeaderReadFailed;
+        return result;
+    }
+    result.total = reader.recordCount();
+    const DayDate date = reader.header().date;
+
+    // The workbook goes to a temporary name beside the target and is renamed
+    // onto it once complete.
+    const QFileInfo target(job.targetPath);
+    TemporaryTarget temporary;
+    {
+        QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                            QStringLiteral(".XXXXXX"));
+        file.setAutoRemove(false);
+        if (!file.open()) {
+            result.status = Status::CreateFailed;
+            result.detail = file.errorString().toStdString();
+            return result;
+        }
+        temporary.path = file.fileName();
+    }
+    std::unique_ptr<WorkbookWriter> writer =
+        factory(job.format, QFile::encodeName(temporary.path).toStdString());
+
+    std::vector<WorkbookCell> header;
+    for (const QString& name : job.header)
+        header.push_back(WorkbookCell::ofText(name.toStdString()));
+
+    const uint64_t capacity = writer->maxRowsPerSheet();
+    uint64_t rowsInSheet = 0;
+    const auto startSheet = [&]() {
+        if (!writer->addSheet(sheetName(result.sheets)) || !writer->addRow(header))
+            return false;
+        ++result.sheets;
+        rowsInSheet = 1;
+        return true;
+    };
+    const auto writeFailed = [&](Status status) {
+        result.status = status;
+        result.detail = writer->errorText();
+        return result;
+    };
+    if (!startSheet())
+        return writeFailed(Status::CreateFailed);
+
+    std::vector<_tagSTRUCT_DATA> records;
+    std::vector<WorkbookCell> cells;
+    while (result.records < result.total) {
+        if (progress && !progress(result.records, result.total)) {
+            result.status = Status::Cancelled;
+            return result;
+        }
+        const uint64_t n = std::min(kChunk, result.total - result.records);
+        if (!reader.readRecords(result.records, n, records)) {
+            result.status = Status::ReadFailed;
+            return result;
+        }
+        for (const _tagSTRUCT_DATA& record : records) {
+            if (capacity != 0 && rowsInSheet >= capacity && !startSheet())
+                return writeFailed(Status::WriteFailed);
+            fillRow(date, record, cells);
+            if (!writer->addRow(cells))
+                return writeFailed(Status::WriteFailed);
+            ++rowsInSheet;
+            ++result.records;
+        }
+    }
+    if (progress && !progress(result.records, result.total)) {
+        result.status = Status::Cancelled;
+        return result;
+    }
+    reader.close();
+    if (!writer->close())
+        return writeFailed(Status::WriteFailed);
+    writer.reset();
+
+    QFile::setPermissions(temporary.path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                              QFile::ReadOther);
+    // rename() replaces an existing workbook in one step (the operator has
+    // already agreed to overwrite it).
+    if (std::rename(QFile::encodeName(temporary.path).constData(),
+                    QFile::encodeName(job.targetPath).constData()) != 0) {
+        result.status = Status::CreateFailed;
+        result.detail = std::strerror(errno);
+        return result;
+    }
+    temporary.path.clear();
+    result.status = Status::Written;
+    return result;
+}
+
+std::optional<PromptRequest> failureRequest(const Result& result, const QString& dayFileName,
+                                            const QString& targetPath, const CLanguage& language)
+{
+    PromptRequest r;
+    r.caption = language.text(export_text::kCaptionError);
+    const QString source = language.text(export_text::kWriterSource);
+    const QString detail = QString::fromStdString(result.detail);
+    switch (result.status) {
+    case Status::Written:
+    case Status::Cancelled:
+    case Status::HeaderReadFailed:
+        return std::nullopt;
+    case Status::OpenFailed:
+        r.text = language.text(export_text::kCantOpenDayFile);
+        r.icon = PromptIcon::Error;
+        return r;
+    case Status::Corrupt:
+        r.text = fillTexts(language.text(export_text::kDayFileCorrupt), {dayFileName});
+        r.icon = PromptIcon::Warning;
+        return r;
+    case Status::ReadFailed:
+        r.text = language.text(export_text::kReadFailed);
+        r.icon = PromptIcon::Error;
+        return r;
+    case Status::CreateFailed:
+        r.text = fillTexts(language.text(export_text::kCantCreateFile),
+                           {QDir::toNativeSeparators(targetPath), source, detail});
+        break;
+    case Status::WriteFailed:
+        r.text = fillTexts(language.text(export_text::kCantAddData), {source, detail});
+        break;
+    }
+    r.caption = language.text(export_text::kCaptionDatabase);
+    r.icon = PromptIcon::Warning;
+    r.topMost = true;
+    r.hasOwner = false;
+    return r;
+}
+
+PromptRequest successRequest(const CLanguage& language)
+{
+    PromptRequest r;
+    r.caption = language.text(export_text::kCaptionDatabase);
+    r.text = language.text(export_text::kSavedOpenIt);
+    r.icon = PromptIcon::Information;
+    r.buttons = PromptButtons::YesNo;
+    return r;
+}
+
+} // namespace day_export

@@ -1,0 +1,157 @@
+#include "database/day_file_list.h"
+
+#include "app/language.h"
+#include "app/prompter.h"
+#include "database/database_text.h"
+
+#include <QDir>
+#include <algorithm>
+#include <tuple>
+
+QString DayFileEntry::dateText() const
+{
+    return QString::asprintf("%.2d.%.2d.%.4d", date.day, date.month, date.year);
+}
+
+QString DayFileEntry::timeText() const
+{
+    return QString::asprintf("%.2d:%.2d:%.2d", first.hour, first.minute, first.second);
+}
+
+bool laterDay(const DayDate& a, const DayDate& b)
+{
+    return std::tie(a.year, a.month, a.day) > std::tie(b.year, b.month, b.day);
+}
+
+DayFileList::DayFileList(QString folder, Prompter& prompter, const CLanguage& language)
+    : m_folder(std::move(folder)), m_prompter(prompter), m_language(language)
+{
+}
+
+QString DayFileList::pathOf(int index) const
+{
+    if (index < 0 || index >= int(m_entries.size()))
+        return {};
+    return QDir(m_folder).filePath(m_entries[size_t(index)].name);
+}
+
+void DayFileList::refresh()
+{
+    using namespace day_file_list_text;
+    m_entries.clear();
+    const QDir dir(m_folder);
+    const QStringList names =
+        dir.entryList({QStringLiteral("*.db")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
+    int order = 0;
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        DayFileReader reader;
+        unsigned question = 0;
+        switch (reader.open(path)) {
+        case DayFileReader::Status::Ok:
+            break;
+        case DayFileReader::Status::TooShort:
+        case DayFileReader::Status::BadMagic:
+            question = kCorruptRemove;
+            break;
+        case DayFileReader::Status::WrongVersion:
+            question = kWrongVersionRemove;
+            break;
+        case DayFileReader::Status::OpenFailed:
+        case DayFileReader::Status::ReadFailed:
+            continue;
+        }
+        if (question != 0) {
+            PromptRequest r;
+            r.caption = m_language.text(kCaptionError);
+            r.text = fillIn(m_language.text(question), {name});
+            r.icon = PromptIcon::Error;
+            r.buttons = PromptButtons::YesNo;
+            r.defaultButton = 1;
+            if (m_prompter.ask(r) == PromptAnswer::Yes)
+                day_file::remove(path);
+            continue;
+        }
+        DayFileEntry entry;
+        entry.name = name;
+        entry.date = reader.header().date;
+        entry.first = reader.firstRecordTime();
+        entry.order = order++;
+        m_entries.push_back(entry);
+    }
+    // Each item went in at the top of the list, so equal dates keep the
+    // reverse of the listing order.
+    std::reverse(m_entries.begin(), m_entries.end());
+    std::stable_sort(
+        m_entries.begin(), m_entries.end(),
+        [](const DayFileEntry& a, const DayFileEntry& b) { return laterDay(a.date, b.date); });
+}
+
+int DayFileList::indexOfDate(const DayDate& date) const
+{
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].date == date)
+            return int(i);
+    return -1;
+}
+
+std::set<std::tuple<int, int, int>> DayFileList::datesWithFiles() const
+{
+    std::set<std::tuple<int, int, int>> dates;
+    for (const DayFileEntry& e : m_entries)
+        dates.insert({e.date.year, e.date.month, e.date.day});
+    return dates;
+}
+
+void DayFileList::cannotDelete(const QString& name)
+{
+    PromptRequest r;
+    r.caption = m_language.text(day_file_list_text::kCaptionRemove);
+    r.text = fillIn(m_language.text(day_file_list_text::kCannotDelete), {name});
+    r.icon = PromptIcon::Warning;
+    m_prompter.ask(r);
+}
+
+bool DayFileList::removeFile(int index)
+{
+    if (day_file::remove(pathOf(index))) {
+        m_entries.erase(m_entries.begin() + index);
+        return true;
+    }
+    cannotDelete(m_entries[size_t(index)].name);
+    return false;
+}
+
+bool DayFileList::deleteEntry(int index)
+{
+    if (index < 0 || index >= int(m_entries.size()))
+        return false;
+    const DayFileEntry& e = m_entries[size_t(index)];
+    PromptRequest r;
+    r.caption = m_language.text(day_file_list_text::kCaptionRemove);
+    r.text = fillIn(m_language.text(day_file_list_text::kDeleteOne), {e.name, e.dateText()});
+    r.icon = PromptIcon::Warning;
+    r.buttons = PromptButtons::YesNo;
+    r.defaultButton = 1;
+    if (m_prompter.ask(r) != PromptAnswer::Yes)
+        return false;
+    return removeFile(index);
+}
+
+int DayFileList::deleteAll()
+{
+    if (m_entries.empty())
+        return 0;
+    PromptRequest r;
+    r.caption = m_language.text(day_file_list_text::kCaptionWarning);
+    r.text = m_language.text(day_file_list_text::kDeleteAll);
+    r.icon = PromptIcon::Warning;
+    r.buttons = PromptButtons::YesNo;
+    r.defaultButton = 1;
+    if (m_prompter.ask(r) != PromptAnswer::Yes)
+        return 0;
+    int deleted = 0;
+    for (int i = int(m_entries.size()) - 1; i >= 0; --i)
+        deleted += removeFile(i) ? 1 : 0;
+    return deleted;
+}

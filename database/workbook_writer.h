@@ -1,0 +1,74 @@
+#pragma once
+// Writers of the workbooks a day is exported to: the Excel 97-2003 format
+// (.xls, our own writer), Office Open XML (.xlsx, through libxlsxwriter) and
+// comma-separated text (.csv). They share one small interface so the export
+// and the hlc20-export command do not care which one runs. No Qt in here: the
+// writers are plain C++ so they can be checked against independent readers
+// without the program around them.
+//
+// Usage: create with the target path, addSheet, addRow..., close. A writer
+// may hold the rows in memory and write the file only in close(); nothing is
+// promised about the target until close() returned true.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+enum class WorkbookFormat { Xls, Xlsx, Csv };
+
+// One cell: a text (UTF-8) or a number.
+struct WorkbookCell
+{
+    enum class Type { Text, Number };
+    Type type = Type::Number;
+    double number = 0.0;
+    std::string text;
+
+    static WorkbookCell ofText(std::string t) { return {Type::Text, 0.0, std::move(t)}; }
+    static WorkbookCell ofNumber(double v) { return {Type::Number, v, {}}; }
+};
+
+class WorkbookWriter
+{
+public:
+    virtual ~WorkbookWriter() = default;
+
+    // Starts a new sheet; the following rows go to it. False when the
+    // format cannot hold another one (a CSV file has a single table).
+    virtual bool addSheet(std::string_view name) = 0;
+    // Appends a row to the current sheet. False when there is no sheet, the
+    // sheet is full (maxRowsPerSheet) or the row could not be stored.
+    virtual bool addRow(std::span<const WorkbookCell> cells) = 0;
+    // Finishes the file. True only when all of it reached the target path.
+    virtual bool close() = 0;
+
+    // Rows a sheet holds, header rows included; 0 when there is no limit.
+    virtual uint64_t maxRowsPerSheet() const = 0;
+    // Why the last call failed, in English (the caller wraps it in the
+    // operator's language).
+    const std::string& errorText() const { return m_error; }
+
+protected:
+    bool fail(std::string why)
+    {
+        m_error = std::move(why);
+        return false;
+    }
+
+private:
+    std::string m_error;
+};
+
+// The writer of `format` for `path`; never null.
+std::unique_ptr<WorkbookWriter> makeWorkbookWriter(WorkbookFormat format, const std::string& path);
+
+namespace workbook {
+// File name extension of a format, without the dot ("xls").
+const char* extension(WorkbookFormat format);
+// The format named by `name` ("xls", "xlsx", "csv", any case); false otherwise.
+bool formatFromName(std::string_view name, WorkbookFormat* format);
+// The UTF-16 form of UTF-8 text; malformed bytes become U+FFFD.
+std::u16string utf16FromUtf8(std::string_view text);
+} // namespace workbook

@@ -1,0 +1,78 @@
+#include "database/xlsx_workbook.h"
+
+#include <xlsxwriter.h>
+
+XlsxWorkbookWriter::XlsxWorkbookWriter(const std::string& path)
+{
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    m_book = workbook_new_opt(path.c_str(), &options);
+    if (m_book) {
+        m_headerFormat = workbook_add_format(m_book);
+        format_set_bold(m_headerFormat);
+    }
+}
+
+XlsxWorkbookWriter::~XlsxWorkbookWriter()
+{
+    // A workbook that was never closed (a cancelled export) is dropped
+    // without writing it out.
+    if (m_book)
+        lxw_workbook_free(m_book);
+}
+
+bool XlsxWorkbookWriter::addSheet(std::string_view name)
+{
+    if (!m_book)
+        return fail("the workbook could not be created");
+    const std::string n(name);
+    lxw_worksheet* sheet = workbook_add_worksheet(m_book, n.c_str());
+    if (!sheet)
+        return fail("the sheet name is not allowed");
+    m_sheet = sheet;
+    m_row = 0;
+    return true;
+}
+
+bool XlsxWorkbookWriter::addRow(std::span<const WorkbookCell> cells)
+{
+    if (!m_sheet)
+        return fail("no sheet to add the row to");
+    if (m_row >= kMaxRows)
+        return fail("the sheet is full");
+    lxw_format* format = (m_row == 0) ? m_headerFormat : nullptr;
+    for (size_t c = 0; c < cells.size(); ++c) {
+        const WorkbookCell& cell = cells[c];
+        const lxw_error e =
+            cell.type == WorkbookCell::Type::Text
+                ? worksheet_write_string(m_sheet, m_row, lxw_col_t(c), cell.text.c_str(), format)
+                : worksheet_write_number(m_sheet, m_row, lxw_col_t(c), cell.number, format);
+        if (e != LXW_NO_ERROR)
+            return fail(lxw_strerror(e));
+    }
+    if (m_row == 0) {
+        // The header stays in view while the day scrolls by; columns wide
+        // enough for it.
+        worksheet_freeze_panes(m_sheet, 1, 0);
+        for (size_t c = 0; c < cells.size(); ++c) {
+            const double width =
+                cells[c].type == WorkbookCell::Type::Text ? double(cells[c].text.size()) + 2 : 10;
+            worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), width < 10 ? 10 : width,
+                                 nullptr);
+        }
+    }
+    ++m_row;
+    return true;
+}
+
+bool XlsxWorkbookWriter::close()
+{
+    if (!m_book)
+        return fail("the workbook could not be created");
+    lxw_workbook* book = m_book;
+    m_book = nullptr;
+    const lxw_error e = workbook_close(book);
+    if (e != LXW_NO_ERROR)
+        return fail(lxw_strerror(e));
+    return true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The main window's "HLC-20 event log" (button 1037): asks where to save the
+// report, shows the wait box while the event log is read on a worker (the
+// window keeps repainting and the poll cycle keeps going), writes the page,
+// tells the operator when that failed, and offers the viewer.
+
+#include "station/alarm_row.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class CLanguage;
+class Clock;
+class DeviceLink;
+class Prompter;
+class QWidget;
+class SaveFileChooser;
+struct DeviceCatalogues;
+struct _tagSTRUCT_SETTINGS;
+
+struct AlarmLogServices
+{
+    const _tagSTRUCT_SETTINGS& settings; // address, attempts, language: read at use
+    DeviceLink& link;
+    Clock& clock;
+    const CLanguage& language;
+    const DeviceCatalogues& catalogues;
+    Prompter& prompter;
+    SaveFileChooser& chooser;
+    std::function<int()> firmwareVersion;
+    std::function<std::vector<AlarmRow>()> alarmRows; // the alarm list, top first
+    // Shows the finished report; empty: the CHtmlDialog, modal.
+    std::function<void(const QString& path)> view;
+    // Called with the wait box once it is shown (tests take its picture).
+    std::function<void(QWidget* waitBox)> onWaitShown;
+};
+
+enum class AlarmLogOutcome { Cancelled, TemplateMissing, WriteFailed, Saved, Viewed };
+
+// The whole command; the main window's OnAlarmLog calls it.
+AlarmLogOutcome runAlarmLogReport(QWidget* owner, const AlarmLogServices& services);

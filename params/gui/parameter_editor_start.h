@@ -1,0 +1,66 @@
+#pragma once
+// The start of the parameter editor (the main window's button 1038): at most
+// one editor; a second click brings the open one forward (restoring it when
+// minimised). With a device connected the editor opens online with the
+// device's firmware version; without one the engineer first names a version
+// in CFirmwareDlg and the editor opens offline. When the editor's thread
+// cannot start, text 59 is shown and no editor opens.
+//
+// The main window calls OnParameters() with the connection state of that
+// moment; nothing else is needed from it.
+
+#include "params/gui/sett_dev_dlg.h"
+
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+#include "params/param_file_dialogs.h"
+
+class ParameterEditorStart final : public QObject
+{
+    Q_OBJECT
+public:
+    // `owner` is the main window: the editor is a window of its own above it.
+    // The owner keeps this object (it is not a child of the owner) and
+    // destroys it before its own children go, which closes the editor.
+    ParameterEditorStart(const ParameterEditorServices& services, QWidget* owner,
+                         ParameterEditorOptions options = {});
+    ~ParameterEditorStart() override;
+
+    // Button 1038. `pollRunning` and `firmwareVersion` as the connection
+    // manager holds them at this moment.
+    void OnParameters(bool pollRunning, int firmwareVersion);
+
+    // The open editor, or null.
+    CSettDevDlg* editor() const { return m_editor; }
+    bool editorOpen() const { return m_editor || m_choosing; }
+    // Closes the editor without questions (the main window is closing).
+    void closeEditor();
+
+    // How the offline version is chosen; the default runs CFirmwareDlg.
+    std::function<std::optional<int>(QWidget* owner)> chooseVersion;
+
+private:
+    ParameterEditorServices m_s;
+    QWidget* m_owner;
+    ParameterEditorOptions m_options;
+    QPointer<CSettDevDlg> m_editor;
+    bool m_choosing = false;
+};
+
+// The file dialogs of the editor: QFileDialog, asking before overwriting,
+// above `owner` or, without one, above the active window (the editor whose
+// button was pressed).
+class QtParamFileDialogs final : public ParamFileDialogs
+{
+public:
+    explicit QtParamFileDialogs(QWidget* owner = nullptr) : m_owner(owner) {}
+    void setOwner(QWidget* owner) { m_owner = owner; }
+    QString saveFile(const QString& proposedName, const QString& filter,
+                     const QString& defaultSuffix) override;
+    QString openFile(const QString& filter, const QString& defaultSuffix) override;
+
+private:
+    QWidget* m_owner;
+};

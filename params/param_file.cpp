@@ -1,0 +1,130 @@
+#include "params/param_file.h"
+#include "params/param_file_dialogs.h"
+
+#include "app/language.h"
+#include "app/profile_file.h"
+#include "app/prompter.h"
+#include "params/param_texts.h"
+
+namespace param_file {
+
+namespace {
+
+// The profile functions hand at most 19 characters of a value to a buffer of 20.
+constexpr int kValueChars = 19;
+
+void report(Prompter& prompter, const CLanguage& language, const QString& text)
+{
+    PromptRequest r;
+    r.caption = language.text(param_text::kSettingsCaption);
+    r.text = text;
+    r.icon = PromptIcon::Information;
+    prompter.ask(r);
+}
+
+} // namespace
+
+QString proposedName(const QDate& date)
+{
+    return QString::asprintf("%.04d%.02d%.02d", date.year(), date.month(), date.day());
+}
+
+int32_t wtoi(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' ||
+                               text[i] == u'\r' || text[i] == u'\v' || text[i] == u'\f'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    int64_t v = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        v = v * 10 + (text[i].unicode() - u'0');
+        if (v > int64_t(INT32_MAX) + 1)
+            v = int64_t(INT32_MAX) + 1; // saturate instead of overflowing
+    }
+    v = negative ? -v : v;
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+Outcome SaveParameterFile(const QString& path, ParameterEditorModel& model, Prompter& prompter)
+{
+    const CLanguage& language = model.language();
+    ProfileFile file(path);
+    for (int i = 0; i < model.itemCount(); ++i) {
+        CValueMinMaxSubProp& it = model.item(i);
+        if (it.kind() == ValueKind::TwoDecimals)
+            continue;
+        const QString key = QString::number(it.reg());
+        const QString value = QString::number(it.registerValue());
+        for (;;) {
+            if (file.writeString(kSection, key, value)) {
+                it.setChanged(false);
+                break;
+            }
+            PromptRequest r;
+            r.caption = language.text(param_text::kWarning);
+            r.text = formatParamText(language.text(param_text::kWriteFailed), int(it.reg()),
+                                     it.name().toUtf8().constData());
+            r.icon = PromptIcon::Warning;
+            r.buttons = PromptButtons::CancelTryContinue;
+            r.defaultButton = 1;
+            r.topMost = true;
+            const PromptAnswer a = prompter.ask(r);
+            if (a == PromptAnswer::TryAgain)
+                continue;
+            if (a == PromptAnswer::Continue)
+                break;
+            return Outcome::Cancelled;
+        }
+    }
+    report(prompter, language, language.text(param_text::kFileSaved));
+    return Outcome::Completed;
+}
+
+void LoadParameterFile(const QString& path, ParameterEditorModel& model, Prompter& prompter)
+{
+    const CLanguage& language = model.language();
+    const ProfileFile file(path);
+    QStringList outOfRange;
+    for (int i = 0; i < model.itemCount(); ++i) {
+        CValueMinMaxSubProp& it = model.item(i);
+        if (it.kind() == ValueKind::TwoDecimals)
+            continue;
+        const int32_t current = it.registerValue();
+        const QString text = file.readString(kSection, QString::number(it.reg()))
+                                 .value_or(QString())
+                                 .left(kValueChars);
+        const int32_t next = text.isEmpty() ? current : wtoi(text);
+        it.setRegisterValue(next);
+        it.setChanged(next != current);
+        if (!it.inRange())
+            outOfRange << language.text(param_text::kOutOfRangeLine)
+                              .arg(it.name(), it.FormatProperty())
+                              .arg(it.entry().min)
+                              .arg(it.entry().max);
+    }
+    report(prompter, language,
+           outOfRange.isEmpty()
+               ? language.text(param_text::kFileLoaded)
+               : language.text(param_text::kFileLoadedOutOfRange).arg(outOfRange.join(u"\r\n")));
+}
+
+} // namespace param_file
+
+QString qtFileFilter(const QString& windowsFilter)
+{
+    if (!windowsFilter.contains(u'|'))
+        return windowsFilter;
+    const QStringList parts = windowsFilter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        filters << (parts[i].contains(parts[i + 1])
+                        ? parts[i]
+                        : parts[i] + QStringLiteral(" (") + parts[i + 1] + u')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}

@@ -1,0 +1,133 @@
+#include "params/param_io.h"
+
+#include "app/clock.h"
+#include "app/device_link.h"
+#include "app/language.h"
+#include "app/prompter.h"
+#include "app/settings_record.h"
+#include "params/param_texts.h"
+#include "station/register_map.h"
+
+namespace {
+
+bool stopped(const std::atomic<bool>* stop)
+{
+    return stop && stop->load();
+}
+
+} // namespace
+
+int ParameterIo::attempts() const
+{
+    return std::max(1, int(m_s.settings.nAttempts));
+}
+
+std::optional<int32_t> ParameterIo::ReadParameterRegister(uint32_t reg)
+{
+    for (int i = 0, n = attempts(); i < n; ++i) {
+        uint8_t buffer[10] = {};
+        if (m_s.link.read03(uint32_t(m_s.settings.nDeviceAddress), reg, 1, buffer, sizeof buffer) >
+            0)
+            return int32_t(int16_t(uint16_t(buffer[0] << 8 | buffer[1])));
+    }
+    return std::nullopt;
+}
+
+PromptAnswer ParameterIo::askFailure(unsigned textId, uint32_t reg, const QString& name)
+{
+    PromptRequest r;
+    r.caption = m_s.language.text(param_text::kWarning);
+    r.text = formatParamText(m_s.language.text(textId), int(reg), name.toUtf8().constData());
+    r.icon = PromptIcon::Warning;
+    r.buttons = PromptButtons::CancelTryContinue;
+    r.defaultButton = 1; // Try Again
+    r.topMost = true;
+    return m_s.prompter.ask(r);
+}
+
+IoOutcome ParameterIo::ReadAllParameters(const ParameterEditorModel& model, IoSink& sink,
+                                         const std::atomic<bool>* stop)
+{
+    sink.progress(0);
+    const int groups = model.groupCount();
+    for (int g = 0; g < groups; ++g) {
+        sink.progress(g * 100 / groups);
+        for (int i = model.groupBegin(g); i < model.groupEnd(g); ++i) {
+            const CValueMinMaxSubProp& it = model.item(i);
+            for (;;) {
+                if (stopped(stop)) {
+                    sink.progress(0);
+                    return IoOutcome::Cancelled;
+                }
+                if (const auto v = ReadParameterRegister(it.reg())) {
+                    sink.readValue(i, *v);
+                    break;
+                }
+                const PromptAnswer a = askFailure(param_text::kReadFailed, it.reg(), it.name());
+                if (a == PromptAnswer::TryAgain)
+                    continue;
+                if (a == PromptAnswer::Continue)
+                    break;
+                sink.progress(0);
+                return IoOutcome::Cancelled;
+            }
+        }
+    }
+    sink.progress(0);
+    return IoOutcome::Completed;
+}
+
+IoOutcome ParameterIo::WriteAllParameters(const std::vector<WriteJob>& jobs, int groupCount,
+                                          IoSink& sink, const std::atomic<bool>* stop)
+{
+    sink.progress(0);
+    for (int g = 0; g < groupCount; ++g) {
+        sink.progress(g * 100 / groupCount);
+        for (const WriteJob& j : jobs) {
+            if (j.group != g)
+                continue;
+            for (;;) {
+                if (stopped(stop)) {
+                    sink.progress(0);
+                    return IoOutcome::Cancelled;
+                }
+                bool ok = false;
+                for (int a = 0, n = attempts(); a < n && !ok; ++a)
+                    ok =
+                        m_s.link.write06(uint32_t(m_s.settings.nDeviceAddress), j.reg, j.value) > 0;
+                if (ok) {
+                    sink.written(j.index);
+                    break;
+                }
+                const PromptAnswer a = askFailure(param_text::kWriteFailed, j.reg, j.name);
+                if (a == PromptAnswer::TryAgain)
+                    continue;
+                if (a == PromptAnswer::Continue)
+                    break;
+                sink.progress(0);
+                return IoOutcome::Cancelled;
+            }
+        }
+    }
+    sink.progress(0);
+    return IoOutcome::Completed;
+}
+
+int ParameterIo::RestartDevice(RestartTiming timing)
+{
+    m_s.clock.sleepMs(timing.beforeMs);
+    const int result = m_s.link.write06(uint32_t(m_s.settings.nDeviceAddress), reg::kCommand,
+                                        reg::kCommandRestart);
+    if (result > 0) {
+        // The device is silent while it restarts; the editor waits it out.
+        m_s.clock.sleepMs(timing.afterMs);
+        return result;
+    }
+    PromptRequest r;
+    r.caption = m_s.language.text(param_text::kError);
+    r.text = m_s.language.text(param_text::kRestartFailed).arg(result);
+    r.icon = PromptIcon::Error;
+    r.topMost = true;
+    m_s.prompter.ask(r);
+    return result;
+}

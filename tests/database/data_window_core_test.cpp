@@ -1,0 +1,330 @@
+// The rules behind the database window: the day-file list and its
+// questions, deletion, the event history, the series scale and maximum
+// edits, the recording options, the remembered view and the loader.
+
+#include "app/language.h"
+#include "database/data_view_prefs.h"
+#include "database/database_text.h"
+#include "database/day_file_list.h"
+#include "database/day_loader.h"
+#include "database/event_history.h"
+#include "database/record_options.h"
+#include "database/series_scale.h"
+#include "day_fixture.h"
+#include "memory_profile_store.h"
+#include "support/scripted_prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+class DayFolder : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_language.setLanguage(1);
+    }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    std::vector<QString> listed() const
+    {
+        std::vector<QString> out;
+        for (const auto& e : m_list.entries())
+            out.push_back(e.name + " " + e.dateText() + " " + e.timeText());
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    ScriptedPrompter m_prompter;
+    CLanguage m_language;
+    DayFileList m_list{m_dir.path(), m_prompter, m_language};
+};
+
+TEST_F(DayFolder, ListsNewestDayFirstWithTheHeaderDate)
+{
+    ASSERT_TRUE(writeDayFile(path("01022024.db"), {1, 2, 2024}, {dayRecord(6, 30, 5)}));
+    ASSERT_TRUE(writeDayFile(path("15012024.db"), {15, 1, 2024}, {dayRecord(0, 0, 1)}));
+    ASSERT_TRUE(writeDayFile(path("01022023.db"), {1, 2, 2023}));
+    // The date comes from the header, never from the name.
+    ASSERT_TRUE(writeDayFile(path("x.db"), {5, 5, 2024}));
+    ASSERT_TRUE(writeDayFile(path("notes.txt"), {5, 5, 2025}));
+    m_list.refresh();
+    EXPECT_EQ(listed(), (std::vector<QString>{
+                            "x.db 05.05.2024 00:00:00", "01022024.db 01.02.2024 06:30:05",
+                            "15012024.db 15.01.2024 00:00:01", "01022023.db 01.02.2023 00:00:00"}));
+    EXPECT_TRUE(m_prompter.asked().empty());
+    EXPECT_EQ(m_list.indexOfDate({15, 1, 2024}), 2);
+    EXPECT_EQ(m_list.datesWithFiles().count({2024, 5, 5}), 1u);
+}
+
+struct BadFileCase
+{
+    const char* name;
+    QByteArray bytes;
+    unsigned text;
+    PromptAnswer answer;
+    bool removed;
+};
+
+class BadDayFile : public DayFolder, public testing::WithParamInterface<BadFileCase>
+{
+};
+
+TEST_P(BadDayFile, IsOfferedForDeletionAndLeftOut)
+{
+    const BadFileCase& c = GetParam();
+    QFile f(path("bad.db"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.bytes);
+    f.close();
+    ASSERT_TRUE(writeDayFile(path("good.db"), {1, 1, 2024}));
+    m_prompter.queue(c.answer);
+    m_list.refresh();
+    EXPECT_EQ(listed(), std::vector<QString>{"good.db 01.01.2024 00:00:00"});
+    ASSERT_EQ(m_prompter.count(), 1u);
+    const PromptRequest r = m_prompter.asked()[0];
+    EXPECT_EQ(r.text, fillIn(m_language.text(c.text), {"bad.db"}));
+    EXPECT_EQ(r.caption, m_language.text(day_file_list_text::kCaptionError));
+    EXPECT_EQ(r.buttons, PromptButtons::YesNo);
+    EXPECT_EQ(defaultAnswer(r), PromptAnswer::No);
+    EXPECT_EQ(QFile::exists(path("bad.db")), !c.removed);
+}
+
+QByteArray header(uint8_t b0, uint8_t b1, uint8_t version, uint8_t b7, int size = 48)
+{
+    QByteArray h(size, '\0');
+    h[0] = char(b0);
+    if (size > 1)
+        h[1] = char(b1);
+    if (size > 7) {
+        h[6] = char(version);
+        h[7] = char(b7);
+    }
+    return h;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DayFileList, BadDayFile,
+    testing::Values(BadFileCase{"too_short_yes", header('D', 'B', 1, 0, 47),
+                                day_file_list_text::kCorruptRemove, PromptAnswer::Yes, true},
+                    BadFileCase{"bad_magic_no", header('D', 'C', 1, 0),
+                                day_file_list_text::kCorruptRemove, PromptAnswer::No, false},
+                    BadFileCase{"version_2_yes", header('D', 'B', 2, 0),
+                                day_file_list_text::kWrongVersionRemove, PromptAnswer::Yes, true},
+                    BadFileCase{"byte_7_no", header('D', 'B', 1, 1),
+                                day_file_list_text::kWrongVersionRemove, PromptAnswer::No, false},
+                    BadFileCase{"empty_yes", QByteArray(), day_file_list_text::kCorruptRemove,
+                                PromptAnswer::Yes, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DayFolder, DeleteAllReportsTheFileBeingRecordedOnce)
+{
+    for (int d = 1; d <= 3; ++d)
+        ASSERT_TRUE(
+            writeDayFile(path(day_file::fileName({uint16_t(d), 3, 2024})), {uint16_t(d), 3, 2024}));
+    DayFileWriter today(DayFileWriter::Durability::NoFlush);
+    ASSERT_EQ(today.open(path("12122026.db"), {12, 12, 2026}), DayFileWriter::OpenResult::Created);
+    m_list.refresh();
+    ASSERT_EQ(m_list.entries().size(), 4u);
+
+    m_prompter.queue(PromptAnswer::No);
+    EXPECT_EQ(m_list.deleteAll(), 0);
+    EXPECT_EQ(m_list.entries().size(), 4u);
+
+    m_prompter.queue(PromptAnswer::Yes);
+    EXPECT_EQ(m_list.deleteAll(), 3);
+    EXPECT_EQ(listed(), std::vector<QString>{"12122026.db 12.12.2026 00:00:00"});
+    const auto asked = m_prompter.asked();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[1].text, m_language.text(day_file_list_text::kDeleteAll));
+    EXPECT_EQ(asked[2].text, QStringLiteral("Cant delete file 12122026.db."));
+    EXPECT_EQ(asked[2].caption, m_language.text(day_file_list_text::kCaptionRemove));
+    EXPECT_TRUE(QFile::exists(path("12122026.db")));
+    EXPECT_EQ(QDir(m_dir.path()).entryList({"*.db"}).size(), 1);
+
+    // Once recording stopped, the file goes too.
+    today.close();
+    m_prompter.queue(PromptAnswer::Yes);
+    EXPECT_TRUE(m_list.deleteEntry(0));
+    EXPECT_TRUE(m_list.entries().empty());
+}
+
+TEST_F(DayFolder, DeleteOneAsksWithNameAndDate)
+{
+    ASSERT_TRUE(writeDayFile(path("07032024.db"), {7, 3, 2024}));
+    m_list.refresh();
+    m_prompter.queue(PromptAnswer::No);
+    EXPECT_FALSE(m_list.deleteEntry(0));
+    EXPECT_TRUE(QFile::exists(path("07032024.db")));
+    EXPECT_TRUE(m_prompter.asked()[0].text.startsWith(
+        "Are you sure you want to delete the file \"07032024.db\" for 07.03.2024.\r\n"));
+    EXPECT_EQ(m_prompter.asked()[0].defaultButton, 1);
+    m_prompter.queue(PromptAnswer::Yes);
+    EXPECT_TRUE(m_list.deleteEntry(0));
+    EXPECT_FALSE(QFile::exists(path("07032024.db")));
+}
+
+TEST(EventHistory, EachOnsetOfEachAlarm)
+{
+    std::vector<_tagSTRUCT_DATA> records;
+    for (int i = 1; i <= 14; ++i) {
+        std::initializer_list<int> none = {};
+        records.push_back(i == 11 ? dayRecord(9, 0, i, true, {}, none)
+                                  : dayRecord(9, 0, i, true, {}, {3}));
+    }
+    // Two onsets in one record come in catalogue order.
+    records.push_back(dayRecord(10, 0, 0, true, {}, {31, 3, 0}));
+    const auto events = eventHistory(records);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0], (EventItem{3, {9, 0, 1}}));
+    EXPECT_EQ(events[1], (EventItem{3, {9, 0, 12}}));
+    EXPECT_EQ(events[2], (EventItem{0, {10, 0, 0}}));
+    EXPECT_EQ(events[3], (EventItem{31, {10, 0, 0}}));
+    EXPECT_EQ(events[1].timeText(), QStringLiteral("09:00:12"));
+    EXPECT_TRUE(eventHistory({}).empty());
+}
+
+TEST(EventHistory, TimeTextsThatCentreThePlot)
+{
+    struct Row
+    {
+        const char* text;
+        bool ok;
+        int h, m, s;
+    };
+    for (const Row& r : {Row{"07:30:00", true, 7, 30, 0}, Row{"23:59:59", true, 23, 59, 59},
+                         Row{" 7:5:3", true, 7, 5, 3}, Row{"24:00:00", false, 0, 0, 0},
+                         Row{"12:60:00", false, 0, 0, 0}, Row{"12:00", false, 0, 0, 0},
+                         Row{"-1:00:00", false, 0, 0, 0}, Row{"abc", false, 0, 0, 0}}) {
+        int h = -9, m = -9, s = -9;
+        EXPECT_EQ(parseEventTime(QString::fromLatin1(r.text), h, m, s), r.ok) << r.text;
+        if (r.ok) {
+            EXPECT_EQ(std::tie(h, m, s), std::tie(r.h, r.m, r.s)) << r.text;
+        }
+    }
+}
+
+TEST(SeriesScale, ExtremesAndTypedMaxima)
+{
+    constexpr int kCurrentL1 = 5;
+    ASSERT_EQ(SeriesScale::divisorOf(kCurrentL1), 10);
+    SeriesScale scale;
+    scale.selection = {kCurrentL1, 0, -1, -1, -1};
+    scale.recompute({dayRecord(1, 0, 0, true, {{kCurrentL1, 120}, {0, -20}}),
+                     dayRecord(1, 0, 1, false, {{kCurrentL1, 157}, {0, 35}}),
+                     dayRecord(1, 0, 2, true, {{kCurrentL1, -4}, {0, -7}})});
+    EXPECT_EQ(scale.computedMax(), (SeriesScale::Ints{157, 35, 0, 0, 0}));
+    EXPECT_EQ(scale.computedMin(), (SeriesScale::Ints{-4, -20, 0, 0, 0}));
+    EXPECT_FLOAT_EQ(scale.maxEdit()[0], 15.7f);
+    EXPECT_EQ(record_options::maximumText(scale.maxEdit()[0]), QStringLiteral("15.7"));
+    EXPECT_EQ(scale.plotDivisor(), (SeriesScale::Ints{10, 1, 1, 1, 1}));
+
+    auto edits = scale.maxEdit();
+    edits[0] = 20.0f;
+    EXPECT_TRUE(scale.applyMaxEdits(0, edits));
+    EXPECT_EQ(scale.plotMax()[0], 200);
+    EXPECT_TRUE(scale.changed(0));
+    edits[0] = 15.7f;
+    EXPECT_TRUE(scale.applyMaxEdits(0, edits));
+    EXPECT_EQ(scale.plotMax()[0], 157);
+    EXPECT_FALSE(scale.changed(0));
+    // A series without measurement keeps its computed maximum and no mark.
+    edits[3] = 99.0f;
+    EXPECT_FALSE(scale.applyMaxEdits(3, edits));
+    EXPECT_FALSE(scale.changed(3));
+    // A maximum far beyond 32 bits is held at the largest value.
+    edits[1] = 1e30f;
+    EXPECT_TRUE(scale.applyMaxEdits(1, edits));
+    EXPECT_EQ(scale.plotMax()[1], INT32_MAX);
+
+    scale.recompute({});
+    EXPECT_EQ(scale.plotMax(), (SeriesScale::Ints{}));
+    EXPECT_FALSE(scale.changed(1));
+}
+
+TEST(RecordOptions, IntervalAndMaximumTexts)
+{
+    struct Row
+    {
+        const char* text;
+        std::optional<uint32_t> interval;
+    };
+    for (const Row& r :
+         {Row{"0", 1u}, Row{"1", 1u}, Row{"60", 60u}, Row{"86400", 86400u}, Row{"90000", 86400u},
+          Row{"99999999999999999999", 86400u}, Row{"-5", std::nullopt}, Row{"1.5", std::nullopt},
+          Row{"abc", std::nullopt}, Row{"", std::nullopt}})
+        EXPECT_EQ(record_options::parseInterval(QString::fromLatin1(r.text)), r.interval) << r.text;
+
+    EXPECT_EQ(record_options::parseMaximum("20"), 20.0f);
+    EXPECT_EQ(record_options::parseMaximum("15,7"), 15.7f);
+    EXPECT_EQ(record_options::parseMaximum("-3.5"), -3.5f);
+    EXPECT_EQ(record_options::parseMaximum("x1"), std::nullopt);
+    EXPECT_EQ(record_options::parseMaximum("nan"), std::nullopt);
+    EXPECT_EQ(record_options::parseMaximum("1e300"), std::nullopt);
+}
+
+TEST(DataViewPrefs, RoundTripAndHandEditedValues)
+{
+    MemoryProfileStore profile;
+    EXPECT_EQ(data_view_prefs::load(profile), std::nullopt);
+    DataViewPrefs prefs;
+    prefs.selection = {5, -1, 13, 0, -1};
+    prefs.visible = {true, false, true, true, false};
+    prefs.colors = {0x112233, 0x445566, 0x778899, 0xAABBCC, 0xDDEEFF};
+    prefs.lineWidth = 3;
+    ASSERT_TRUE(data_view_prefs::save(profile, prefs));
+    EXPECT_EQ(data_view_prefs::load(profile), prefs);
+
+    QByteArray bytes = data_view_prefs::serialize(prefs);
+    bytes[1] = char(40);         // no such measurement
+    bytes[bytes.size() - 1] = 9; // no such width
+    const auto fixed = data_view_prefs::deserialize(bytes);
+    ASSERT_TRUE(fixed.has_value());
+    EXPECT_EQ(fixed->selection[0], -1);
+    EXPECT_EQ(fixed->lineWidth, 5);
+    EXPECT_EQ(data_view_prefs::deserialize(bytes.left(10)), std::nullopt);
+    bytes[0] = 7;
+    EXPECT_EQ(data_view_prefs::deserialize(bytes), std::nullopt);
+}
+
+TEST_F(DayFolder, LoadingReadsWholeRecordsOnAWorker)
+{
+    const std::vector<_tagSTRUCT_DATA> records = {dayRecord(8, 0, 0, true, {{1, 5}}),
+                                                  dayRecord(8, 0, 1, true, {{1, 6}}, {2})};
+    // A record being written while the file is read is not counted.
+    ASSERT_TRUE(writeDayFile(path("today.db"), {12, 12, 2026}, records, 1, QByteArray(30, '\x7f')));
+    ASSERT_TRUE(writeDayFile(path("old.db"), {12, 12, 2026}, {}, 3));
+
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<std::pair<uint64_t, std::shared_ptr<const LoadedDay>>> done;
+    {
+        DayLoader loader([&](uint64_t ticket, std::shared_ptr<const LoadedDay> day) {
+            std::lock_guard lock(mutex);
+            done.emplace_back(ticket, std::move(day));
+            cv.notify_all();
+        });
+        const uint64_t first = loader.load(path("today.db"));
+        ASSERT_NE(first, 0u);
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return done.size() == 1; }));
+        EXPECT_EQ(done[0].first, first);
+        EXPECT_EQ(done[0].second->status, LoadedDay::Status::Ok);
+        EXPECT_EQ(done[0].second->records, records);
+        lock.unlock();
+        loader.load(path("old.db"));
+        lock.lock();
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return done.size() == 2; }));
+        EXPECT_EQ(done[1].second->status, LoadedDay::Status::Invalid);
+    }
+    EXPECT_EQ(loadDayFile(path("missing.db")).status, LoadedDay::Status::OpenFailed);
+}
+
+} // namespace

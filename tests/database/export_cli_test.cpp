@@ -1,0 +1,118 @@
+// hlc20-export over several day files, one of them corrupt: the others are
+// written, the corrupt one is named on standard error, the exit code says
+// that one failed.
+
+#include "export_fixture.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace export_fixture;
+
+namespace {
+
+struct CliRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliRun runExport(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(HLC20_EXPORT_PATH), args);
+    CliRun r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+// "01032024" for day 1 of March 2024.
+QString dayDigits(int day)
+{
+    return QStringLiteral("%1").arg(day, 2, 10, QChar(u'0')) + QStringLiteral("032024");
+}
+
+class ExportCli : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(ExportCli, WritesEveryGoodFileAndReportsTheCorruptOne)
+{
+    const QString format = QString::fromLatin1(GetParam());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QStringList files;
+    for (int day = 1; day <= 3; ++day) {
+        const QString name = dir.filePath(dayDigits(day) + QStringLiteral(".db"));
+        ASSERT_TRUE(writeDayFile(name, uint64_t(day * 10), DayDate{uint16_t(day), 3, 2024}));
+        files << name;
+    }
+    const QString corrupt = dir.filePath(QStringLiteral("04032024.db"));
+    {
+        QFile f(corrupt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100, 'z'));
+    }
+    files.insert(1, corrupt);
+
+    const CliRun r = runExport(
+        QStringList{QStringLiteral("--format"), format, QStringLiteral("-o"), out} + files);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(corrupt + QStringLiteral(": File \"04032024.db\" is corrupt.")))
+        << r.err.toStdString();
+
+    const QString reader = format == QLatin1String("xls")    ? QStringLiteral("xlrd")
+                           : format == QLatin1String("xlsx") ? QStringLiteral("openpyxl")
+                                                             : QStringLiteral("csv");
+    QStringList written = QDir(out).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(written, (QStringList{QStringLiteral("Table_01032024.") + format,
+                                    QStringLiteral("Table_02032024.") + format,
+                                    QStringLiteral("Table_03032024.") + format}));
+    for (int day = 1; day <= 3; ++day) {
+        QString error;
+        const QJsonObject book = readWithPython(
+            reader, QDir(out).filePath(QStringLiteral("Table_") + dayDigits(day) + u'.' + format),
+            {QStringLiteral("1")}, &error);
+        const QJsonObject sheet = book.value(QStringLiteral("sheets")).toArray().at(0).toObject();
+        EXPECT_EQ(sheet.value(QStringLiteral("rows")).toInt(), day * 10 + 1) << error.toStdString();
+        const QJsonArray first =
+            sheet.value(QStringLiteral("picked")).toObject().value(QStringLiteral("1")).toArray();
+        ASSERT_EQ(first.size(), 16);
+        EXPECT_EQ(first[0].toString(), QStringLiteral("%1.03.2024").arg(day, 2, 10, QChar(u'0')));
+        // .xlsx keeps 16 significant digits (see workbook_readback_test.cpp).
+        EXPECT_EQ(first[7].toString(), format == QLatin1String("xlsx")
+                                           ? QStringLiteral("15.69999980926514")
+                                           : QStringLiteral("15.699999809265137"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ExportCli, ::testing::Values("xls", "xlsx", "csv"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(ExportCliArguments, WrongCommandLinesExitWithTwo)
+{
+    EXPECT_EQ(runExport({}).exitCode, 2);
+    EXPECT_EQ(runExport({QStringLiteral("--format"), QStringLiteral("ods"), QStringLiteral("x.db")})
+                  .exitCode,
+              2);
+    EXPECT_EQ(runExport({QStringLiteral("-o"), QStringLiteral("/nonexistent/folder"),
+                         QStringLiteral("x.db")})
+                  .exitCode,
+              2);
+    const CliRun russian = runExport(
+        {QStringLiteral("--language"), QStringLiteral("ru"), QStringLiteral("/nonexistent.db")});
+    EXPECT_EQ(russian.exitCode, 1);
+    EXPECT_TRUE(russian.err.contains(QStringLiteral("Невозможно открыть файл базы данных.")))
+        << russian.err.toStdString();
+}
+
+} // namespace

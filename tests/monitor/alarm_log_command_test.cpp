@@ -1,0 +1,165 @@
+// The event-log command of the main window: file dialog, wait box while the
+// log is read on a worker, the page on disk, message 85 when it cannot be
+// written, question 88 and the viewer.
+
+#include "database/save_file_chooser.h"
+#include "monitor/gui/alarm_log_command.h"
+#include "monitor/gui/html_dialog.h"
+#include "monitor/report_text.h"
+#include "station/register_map.h"
+#include "support/fake_clock.h"
+#include "support/fake_link.h"
+#include "support/monitor_parts.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+
+namespace {
+
+class FakeChooser final : public SaveFileChooser
+{
+public:
+    std::optional<SaveFileChoice> answer;
+    std::vector<SaveFileRequest> asked;
+    std::optional<SaveFileChoice> chooseSave(const SaveFileRequest& request) override
+    {
+        asked.push_back(request);
+        return answer;
+    }
+};
+
+} // namespace
+
+class AlarmLogCommandTest : public QObject
+{
+    Q_OBJECT
+
+    struct Rig : MonitorParts
+    {
+        FakeLink link;
+        FakeClock clock{QDateTime(QDate(2024, 3, 7), QTime(10, 15, 0))};
+        FakeChooser chooser;
+        QStringList viewed;
+        QString waitText;
+        AlarmLogServices services{settings,
+                                  link,
+                                  clock,
+                                  language,
+                                  catalogues,
+                                  prompter,
+                                  chooser,
+                                  [] { return 7; },
+                                  [] {
+                                      AlarmRow r;
+                                      r.codeText = QStringLiteral("4");
+                                      r.name = QStringLiteral("External input control 1");
+                                      r.value = QStringLiteral("------");
+                                      r.time = QStringLiteral("10:14:00");
+                                      r.date = QStringLiteral("07.03.2024");
+                                      return std::vector<AlarmRow>{r};
+                                  },
+                                  {},
+                                  {}};
+        Rig()
+        {
+            link.tcpOpen(QStringLiteral("127.0.0.1"), 502);
+            link.setRegister(reg::kEventLogIndex, 1);
+            link.setRegisters(reg::kEventLogFirst, {3, 0, 0, 90});
+            link.setRegisters(reg::kEventLogFirst + 4, {8, 0, 0, 30});
+            link.setRegister(reg::kEventLogFirst + 4 * 19, 0xFFFF);
+            services.view = [this](const QString& path) { viewed << path; };
+            services.onWaitShown = [this](QWidget* box) {
+                if (auto* label = box->findChild<QLabel*>(QStringLiteral("text")))
+                    waitText = label->text();
+            };
+        }
+    };
+
+private slots:
+    void writesThePageAndOffersTheViewer_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("english") << 1 << QStringLiteral("Event log HLC-20");
+        QTest::newRow("russian") << 0 << QStringLiteral("Журнал аварий ХЛК-20");
+    }
+
+    void writesThePageAndOffersTheViewer()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, heading);
+        Rig rig;
+        rig.settings.nLanguage = language;
+        rig.language.setLanguage(language);
+        QTemporaryDir dir;
+        rig.chooser.answer = SaveFileChoice{dir.filePath(QStringLiteral("report")), 0};
+        rig.prompter.queue(PromptAnswer::Yes);
+
+        QCOMPARE(runAlarmLogReport(nullptr, rig.services), AlarmLogOutcome::Viewed);
+        QCOMPARE(rig.chooser.asked[0].defaultName, QStringLiteral("report.html"));
+        QCOMPARE(rig.chooser.asked[0].filters, QStringList{rig.text(report_text::kFilterHtml)});
+        QCOMPARE(rig.waitText, rig.text(report_text::kPleaseWait));
+
+        const QString path = dir.filePath(QStringLiteral("report.html"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(f.readAll());
+        QVERIFY(page.contains(heading));
+        QVERIFY(page.contains(QStringLiteral("08:45:00 / 07.03.2024")));
+        QVERIFY(page.contains(QStringLiteral("09:45:00 / 07.03.2024")));
+        QVERIFY(page.contains(QStringLiteral("10:14:00 / 07.03.2024")));
+        QCOMPARE(page.count(QStringLiteral("#8080FF")), 3);
+
+        QCOMPARE(rig.prompter.count(), size_t(1));
+        QCOMPARE(rig.prompter.asked()[0].icon, PromptIcon::Question);
+        QVERIFY(rig.prompter.asked()[0].text.contains(path));
+        QCOMPARE(rig.viewed, QStringList{path});
+    }
+
+    // A folder without access: message 85, and the device is not asked.
+    void unwritableFileIsReported()
+    {
+        Rig rig;
+        QTemporaryDir dir;
+        rig.chooser.answer = SaveFileChoice{dir.filePath(QStringLiteral("gone/report.html")), 0};
+        QCOMPARE(runAlarmLogReport(nullptr, rig.services), AlarmLogOutcome::WriteFailed);
+        QCOMPARE(rig.prompter.count(), size_t(1));
+        QCOMPARE(rig.prompter.asked()[0].text, rig.text(report_text::kCantCreateReport));
+        QCOMPARE(rig.link.readCount(), size_t(0));
+    }
+
+    void cancelledDialogDoesNothing()
+    {
+        Rig rig;
+        QCOMPARE(runAlarmLogReport(nullptr, rig.services), AlarmLogOutcome::Cancelled);
+        QCOMPARE(rig.prompter.count(), size_t(0));
+        QCOMPARE(rig.link.readCount(), size_t(0));
+    }
+
+    void viewerShowsTheReport()
+    {
+        Rig rig;
+        rig.settings.nLanguage = 1;
+        QTemporaryDir dir;
+        rig.chooser.answer = SaveFileChoice{dir.filePath(QStringLiteral("r.html")), 0};
+        rig.prompter.queue(PromptAnswer::No);
+        QCOMPARE(runAlarmLogReport(nullptr, rig.services), AlarmLogOutcome::Saved);
+        const QString path = dir.filePath(QStringLiteral("r.html"));
+        CHtmlDialog viewer(nullptr, path, rig.language);
+        QCOMPARE(viewer.windowTitle(), QStringLiteral("View alarm history [ %1 ]").arg(path));
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        const QString text = viewer.browser()->toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("Event list in device.")),
+                 qPrintable(text.left(300)));
+        QVERIFY(text.contains(QStringLiteral("Sensor failure level DR")));
+        // The view follows the window's size.
+        viewer.resize(700, 500);
+        QTRY_COMPARE(viewer.browser()->size(), viewer.size());
+    }
+};
+
+QTEST_MAIN(AlarmLogCommandTest)
+#include "alarm_log_command_test.moc"

@@ -1,0 +1,66 @@
+#pragma once
+// What an editor window test builds: settings, English texts, a scripted
+// prompter and file dialogs, a fake clock, and a link (a FakeLink unless the
+// test brings the real library).
+
+#include "app/language.h"
+#include "app/settings_record.h"
+#include "params/gui/sett_dev_dlg.h"
+#include "params/param_file_dialogs.h"
+#include "support/fake_clock.h"
+#include "support/fake_link.h"
+#include "support/scripted_prompter.h"
+
+#include <QStringList>
+
+class ScriptedFileDialogs final : public ParamFileDialogs
+{
+public:
+    QString saveFile(const QString& proposedName, const QString& filter, const QString&) override
+    {
+        proposed << proposedName;
+        filters << filter;
+        return path;
+    }
+    QString openFile(const QString& filter, const QString&) override
+    {
+        filters << filter;
+        return path;
+    }
+    QString path; // empty: the operator cancels
+    QStringList proposed;
+    QStringList filters;
+};
+
+struct EditorRig
+{
+    explicit EditorRig(int languageIndex = 1, DeviceLink* realLink = nullptr)
+        : link(realLink ? *realLink : fake)
+    {
+        LoadDefaultSettings(settings);
+        language.setLanguage(languageIndex);
+        fake.tcpOpen(QStringLiteral("127.0.0.1"), 502);
+        for (uint32_t r = 150; r <= 178; ++r)
+            fake.setRegister(r, r == 175 ? 417 : int32_t(r % 2));
+        fake.clearRecord();
+    }
+    ParameterEditorServices services()
+    {
+        return {settings, language, link, prompter, clock, dialogs};
+    }
+    ParameterEditorOptions options()
+    {
+        ParameterEditorOptions o;
+        o.autoReadDelayMs = 0;
+        o.restart = {0, 0};
+        return o;
+    }
+
+    _tagSTRUCT_SETTINGS settings{};
+    CLanguage language;
+    FakeLink fake;
+    DeviceLink& link;
+    ScriptedPrompter prompter;
+    FakeClock clock;
+    ScriptedFileDialogs dialogs;
+};

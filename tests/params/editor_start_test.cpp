@@ -1,0 +1,82 @@
+// The editor started from the main window's button 1038: offline through the
+// firmware dialog, online with the connected device's version, one editor at
+// a time, and the editor closed with the main window.
+
+#include "monitor/main_window_fixture.h"
+#include "params/gui/firmware_dlg.h"
+#include "params/gui/parameter_editor_start.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+class EditorStartTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void offlineAsksTheVersionAndKeepsOneEditor();
+    void onlineTakesTheConnectedVersionAndReadsAtOnce();
+};
+
+void EditorStartTest::offlineAsksTheVersionAndKeepsOneEditor()
+{
+    WindowFixture f;
+    CCPL_HL20Dlg& w = f.build();
+    w.show();
+    // The version dialog comes up modally: choose "1" and press OK.
+    QString proposed;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<CFirmwareDlg*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        answer.stop();
+        proposed = dlg->combo()->currentText();
+        dlg->combo()->setCurrentIndex(0);
+        dlg->findChild<QPushButton*>(QStringLiteral("ctl1160"))->click();
+    });
+    answer.start(5);
+    f.control<QPushButton>(1038)->click();
+    QCOMPARE(proposed, QStringLiteral("10"));
+    ParameterEditorStart* start = w.editorStart();
+    QVERIFY(start && start->editor());
+    QCOMPARE(start->editor()->firmwareVersion(), 1);
+    QVERIFY(!start->editor()->isOnline());
+    CSettDevDlg* editor = start->editor();
+    QVERIFY(editor->isVisible());
+
+    editor->showMinimized();
+    f.control<QPushButton>(1038)->click();
+    QCOMPARE(start->editor(), editor);
+    QVERIFY(!(editor->windowState() & Qt::WindowMinimized));
+    QCOMPARE(w.findChildren<CSettDevDlg*>().size(), 1);
+
+    f.closeWindow();
+}
+
+void EditorStartTest::onlineTakesTheConnectedVersionAndReadsAtOnce()
+{
+    WindowFixture f;
+    loadStation(f.link, false);
+    f.link.setRegister(1, 7); // firmware version
+    CCPL_HL20Dlg& w = f.build();
+    w.show();
+    w.OnConnect();
+    QCOMPARE(w.linkValues().pollRunning.load(), 1);
+    f.control<QPushButton>(1038)->click();
+    CSettDevDlg* editor = w.editorStart()->editor();
+    QVERIFY(editor);
+    QVERIFY(editor->isOnline());
+    QCOMPARE(editor->firmwareVersion(), 7);
+    QSignalSpy done(editor, &CSettDevDlg::ioFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
+    QCOMPARE(editor->model().item(0).registerValue(), 2); // odE of the station
+    f.closeWindow();
+}
+
+QTEST_MAIN(EditorStartTest)
+#include "editor_start_test.moc"

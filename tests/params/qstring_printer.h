@@ -1,0 +1,10 @@
+#pragma once
+// GoogleTest shows QStrings as text.
+
+#include <QString>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
