@@ -5,6 +5,7 @@
 #include "app/settings_record.h"
 #include "tools/gui/tool_window_style.h"
 #include "tools/tools_text.h"
+#include "widgets/dialog_units.h"
 #include "widgets/widget_painting.h"
 
 #include <QCheckBox>
@@ -58,12 +59,11 @@ CFindDeviceDlg::CFindDeviceDlg(DeviceSearch& search, QStringList ports, SearchOp
                                const _tagSTRUCT_SETTINGS& record, FindDeviceColours colours,
                                const CLanguage& language, Prompter& prompter, QWidget* parent)
     : QDialog(parent), m_search(search), m_ports(std::move(ports)), m_options(options),
-      m_language(language), m_prompter(prompter),
-      m_units(DialogUnits::forFont(tool_window::dialogFont()))
+      m_language(language), m_prompter(prompter), m_units(DialogUnits::forFont(dialogFont()))
 {
     setObjectName(QStringLiteral("findDeviceWindow"));
     setWindowTitle(language.text(tt::kFindTitle));
-    setFont(tool_window::dialogFont());
+    setFont(dialogFont());
     tool_window::applyColours(this, colours.background, colours.text, colours.value);
     createControls(record, colours);
     setFixedSize(m_units.x(kWidthDu), m_units.y(kHeightDu));
@@ -92,7 +92,7 @@ void CFindDeviceDlg::createControls(const _tagSTRUCT_SETTINGS& record, FindDevic
     auto place = [&](QWidget* w, int id) {
         const Place& p = placeOf(id);
         w->setParent(this);
-        w->setObjectName(QStringLiteral("ctl%1").arg(id));
+        w->setObjectName(controlName(id));
         w->setGeometry(m_units.rect(p.x, p.y, p.width, p.height));
         return w;
     };
@@ -313,13 +313,6 @@ void CFindDeviceDlg::closeEvent(QCloseEvent* event)
 void CFindDeviceDlg::keyPressEvent(QKeyEvent* event)
 {
     // Enter and Escape do nothing here.
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!swallowEnterAndEscape(event))
         QDialog::keyPressEvent(event);
-    }
 }

@@ -8,6 +8,7 @@
 #include "tools/tools_text.h"
 #include "widgets/color_rect.h"
 #include "widgets/dialog_color_chooser.h"
+#include "widgets/dialog_units.h"
 #include "widgets/panel_group_box.h"
 #include "widgets/widget_painting.h"
 
@@ -139,11 +140,11 @@ void setIndex(QComboBox* list, int index)
 
 CSettingsDlg::CSettingsDlg(SettingsWindowServices services, QWidget* parent)
     : QDialog(parent), m_services(std::move(services)), m_form(m_services.language),
-      m_units(DialogUnits::forFont(tool_window::dialogFont()))
+      m_units(DialogUnits::forFont(dialogFont()))
 {
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(m_services.language.text(tt::kSettingsTitle));
-    setFont(tool_window::dialogFont());
+    setFont(dialogFont());
     const QPalette system = QApplication::palette();
     m_systemBackground = widget_painting::toColorRef(system.color(QPalette::Button));
     m_systemText = widget_painting::toColorRef(system.color(QPalette::WindowText));
@@ -159,7 +160,7 @@ void CSettingsDlg::createControls()
     auto place = [&](QWidget* w, int id) {
         const Place& p = placeOf(id);
         w->setParent(this);
-        w->setObjectName(QStringLiteral("ctl%1").arg(id));
+        w->setObjectName(controlName(id));
         w->setGeometry(m_units.rect(p.x, p.y, p.width, p.height));
         return w;
     };
@@ -524,15 +525,8 @@ void CSettingsDlg::closeEvent(QCloseEvent* event)
 void CSettingsDlg::keyPressEvent(QKeyEvent* event)
 {
     // Escape does nothing here (nor Enter: no button is the default).
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!swallowEnterAndEscape(event))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void OpenSettingsWindow(QWidget* owner, _tagSTRUCT_SETTINGS& settings, const CLanguage& language,

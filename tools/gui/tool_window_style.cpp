@@ -6,15 +6,6 @@
 
 namespace tool_window {
 
-QFont dialogFont()
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Arial")});
-    f.setPointSize(8);
-    return f;
-}
-
 void applyColours(QWidget* window, uint32_t background, uint32_t text, uint32_t value)
 {
     QPalette pal = window->palette();

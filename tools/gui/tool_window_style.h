@@ -9,8 +9,6 @@
 
 namespace tool_window {
 
-QFont dialogFont();
-
 // Background and label text of `window`, text of its edits and lists.
 void applyColours(QWidget* window, uint32_t background, uint32_t text, uint32_t value);
 
