@@ -3,7 +3,9 @@
 // hidden by Close, gone with the main window.
 
 #include "../monitor/main_window_fixture.h"
+#include "database/database_text.h"
 #include "database/gui/data_dlg.h"
+#include "monitor/gui/main_window_controls.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -25,9 +27,9 @@ void DataDlgMainWindowTest::databaseButtonShowsOneWindow()
     CDataDlg* data = w.dataDlg();
     QVERIFY(data);
     QVERIFY(!data->isVisible());
-    QCOMPARE(data->windowTitle(), f.language.text(12));
+    QCOMPARE(data->windowTitle(), f.language.text(database_text::kWindowTitle));
 
-    auto* button = f.control<QPushButton>(1035);
+    auto* button = f.control<QPushButton>(main_window::kDatabase);
     QVERIFY(button->isEnabled());
     button->click();
     QVERIFY(data->isVisible());

@@ -2,6 +2,7 @@
 // firmware dialog, online with the connected device's version, one editor at
 // a time, and the editor closed with the main window.
 
+#include "monitor/gui/main_window_controls.h"
 #include "monitor/main_window_fixture.h"
 #include "params/gui/firmware_dlg.h"
 #include "params/gui/parameter_editor_start.h"
@@ -40,7 +41,7 @@ void EditorStartTest::offlineAsksTheVersionAndKeepsOneEditor()
         dlg->findChild<QPushButton*>(QStringLiteral("ctl1160"))->click();
     });
     answer.start(5);
-    f.control<QPushButton>(1038)->click();
+    f.control<QPushButton>(main_window::kParameters)->click();
     QCOMPARE(proposed, QStringLiteral("10"));
     ParameterEditorStart* start = w.editorStart();
     QVERIFY(start && start->editor());
@@ -50,7 +51,7 @@ void EditorStartTest::offlineAsksTheVersionAndKeepsOneEditor()
     QVERIFY(editor->isVisible());
 
     editor->showMinimized();
-    f.control<QPushButton>(1038)->click();
+    f.control<QPushButton>(main_window::kParameters)->click();
     QCOMPARE(start->editor(), editor);
     QVERIFY(!(editor->windowState() & Qt::WindowMinimized));
     QCOMPARE(w.findChildren<CSettDevDlg*>().size(), 1);
@@ -67,7 +68,7 @@ void EditorStartTest::onlineTakesTheConnectedVersionAndReadsAtOnce()
     w.show();
     w.OnConnect();
     QCOMPARE(w.linkValues().pollRunning.load(), 1);
-    f.control<QPushButton>(1038)->click();
+    f.control<QPushButton>(main_window::kParameters)->click();
     CSettDevDlg* editor = w.editorStart()->editor();
     QVERIFY(editor);
     QVERIFY(editor->isOnline());

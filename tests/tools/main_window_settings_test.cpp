@@ -3,6 +3,7 @@
 #include "../monitor/main_window_fixture.h"
 #include "tools/gui/settings_window.h"
 #include "tools/port_lister.h"
+#include "tools/tools_text.h"
 #include "widgets/state/color_chooser.h"
 
 #include <QApplication>
@@ -59,7 +60,7 @@ void MainWindowSettingsTest::settingsButtonOpensTheWindowAndSaveIsUsed()
     bool seen = false;
     whenSettingsOpen([&](CSettingsDlg& w) {
         seen = true;
-        QCOMPARE(w.windowTitle(), f.language.text(8));
+        QCOMPARE(w.windowTitle(), f.language.text(tools_text::kSettingsTitle));
         control<QLineEdit>(w, CSettingsDlg::kAddressEdit)->setText(QStringLiteral("17"));
         control<QCheckBox>(w, CSettingsDlg::kTopMostCheck)->setChecked(true);
         control<QPushButton>(w, CSettingsDlg::kSaveButton)->click();
