@@ -577,7 +577,7 @@ void CCPL_HL20Dlg::OnAlarmLog()
 void CCPL_HL20Dlg::OnDatabase()
 {
     // A recorder that has ended is started again.
-    if (!m_session->recorderRunning() && !m_session->ensureRecorder()) {
+    if (!m_session->ensureRecorder()) {
         m_database->setEnabled(false);
         return;
     }
