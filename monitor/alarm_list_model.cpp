@@ -102,7 +102,8 @@ QString AlarmListModel::readValueText(const CListDeviceError& entry, const QStri
         uint8_t buffer[10] = {};
         const int result = m_link.read03(uint32_t(m_settings.nDeviceAddress),
                                          uint32_t(entry.m_nRegister), count, buffer, sizeof buffer);
-        if (result > 0) {
+        // A short answer is a failed read, retried like one.
+        if (result == int(2 * count)) {
             const uint32_t low = uint32_t(buffer[0]) << 8 | buffer[1];
             const uint32_t high = (count == 2) ? (uint32_t(buffer[2]) << 8 | buffer[3]) : 0;
             value = int64_t(high) * 65536 + low;

@@ -155,6 +155,9 @@ int ConnectionManager::IdentifyDevice()
         int result = 0;
         for (int attempt = 0; attempt < m_settings.nAttempts; ++attempt) {
             result = m_link.read03(address, reg::kDeviceType, 2, buffer, sizeof buffer);
+            // Both registers or nothing: a short answer is a failed read.
+            if (result > 0 && result != 4)
+                result = HL20_MALFORMED;
             if (result > 0) {
                 const int type = int(int8_t(buffer[0])) * 256 + buffer[1];
                 const int firmware = int(int8_t(buffer[2])) * 256 + buffer[3];

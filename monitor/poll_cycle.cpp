@@ -134,7 +134,10 @@ template <class Decode> bool PollCycle::readBlock(uint32_t first, uint32_t count
     // An answer that arrives after a stop request changes nothing.
     if (!running())
         return false;
-    if (result > 0) {
+    // A well-formed answer with fewer registers than asked for is a failed
+    // read: the missing registers would otherwise show (and be recorded) as
+    // live zeros.
+    if (result == int(2 * count)) {
         m_values.linkState.store(2);
         m_values.linkWatchdog.store(kWatchdogSeconds);
         m_registersThisSecond += count;

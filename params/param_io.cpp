@@ -26,8 +26,9 @@ std::optional<int32_t> ParameterIo::ReadParameterRegister(uint32_t reg)
 {
     for (int i = 0, n = attempts(); i < n; ++i) {
         uint8_t buffer[10] = {};
-        if (m_s.link.read03(uint32_t(m_s.settings.nDeviceAddress), reg, 1, buffer, sizeof buffer) >
-            0)
+        // Exactly the one register's two bytes; anything else is a failed read.
+        if (m_s.link.read03(uint32_t(m_s.settings.nDeviceAddress), reg, 1, buffer, sizeof buffer) ==
+            2)
             return int32_t(int16_t(uint16_t(buffer[0] << 8 | buffer[1])));
     }
     return std::nullopt;

@@ -150,6 +150,23 @@ TEST_F(AlarmList, ValueAfterFailedRetriesIsZero)
     EXPECT_EQ(rows().front().value, "7.5 " + unitPart(267));
 }
 
+TEST_F(AlarmList, AShortAnswerIsRetriedAndNeverHalfAValue)
+{
+    // A two-register value answered with one register: the high word was
+    // never read, so the answer is a failed read, retried as one.
+    settings.nAttempts = 3;
+    link.setRegisters(310, {0x0001, 0x0002});
+    link.setShortAnswer(1);
+    model().AlarmOn(17);
+    EXPECT_EQ(rows().front().value, "0 " + unitPart(268));
+    EXPECT_EQ(link.readCount(), 3u);
+    model().AlarmOff(17);
+
+    link.setShortAnswer(std::nullopt);
+    model().AlarmOn(17);
+    EXPECT_EQ(rows().front().value, "131073 " + unitPart(268));
+}
+
 TEST_F(AlarmList, ResetEmptiesTheListAndPutsTheFaultLampOut)
 {
     model().AlarmOn(2);

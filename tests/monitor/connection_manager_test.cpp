@@ -43,7 +43,8 @@ protected:
         EXPECT_EQ(d.connectButtonText, text(text_id::kConnect));
         EXPECT_EQ(d.linkStateText, text(text_id::kDisconnected));
         EXPECT_EQ(d.speedValue, "0");
-        EXPECT_EQ(d.speedUnit, " " + text(text_id::kUnitBaud).trimmed()) << "one space before the unit";
+        EXPECT_EQ(d.speedUnit, " " + text(text_id::kUnitBaud).trimmed())
+            << "one space before the unit";
         EXPECT_EQ(d.readRate, "0");
         EXPECT_EQ(d.activityPicture, 0);
         EXPECT_TRUE(d.settingsEnabled);
@@ -301,6 +302,17 @@ TEST_F(Connection, IoErrorMessageIdsAndExceptionNames)
     for (uint32_t code = 0; code < 9; ++code)
         EXPECT_STREQ(exceptionName(code), names[code]) << code;
     EXPECT_STREQ(exceptionName(0xFFFFFFFF), "UNCNOWN ERROR");
+}
+
+TEST_F(Connection, AShortIdentificationAnswerIsAFailedRead)
+{
+    // One register instead of two: the firmware version was never read.
+    link.setShortAnswer(1);
+    const ConnectResult result = core().OnConnect();
+    EXPECT_FALSE(result.connected);
+    EXPECT_EQ(result.messageId, int(text_id::kMalformedFrame));
+    EXPECT_EQ(values.firmwareVersion.load(), 0);
+    EXPECT_EQ(values.pollRunning.load(), 0);
 }
 
 TEST_F(Connection, IdentificationRetriesWithPauses)

@@ -499,16 +499,24 @@ TEST_F(PollDecoding, FailedReadKeepsTheValuesAndMarksTheLink)
     EXPECT_EQ(values.linkWatchdog.load(), 3);
 }
 
-TEST_F(PollDecoding, ShortAnswerDecodesWhatItHolds)
+TEST_F(PollDecoding, AShortAnswerIsAFailedRead)
 {
+    // A device or gateway answering a four-register read with two: the
+    // missing registers must not show as live zeros.
     link.setRegisters(reg::kSensorResistances, {7, 8, 9, 10});
-    link.setShortAnswer(2);
     beginPolling();
+    passes(1);
+    ASSERT_EQ(values.linkState.load(), 2);
+    link.setRegisters(reg::kSensorResistances, {1, 2, 3, 4});
+    link.setShortAnswer(2);
+    values.linkWatchdog.store(3);
     passes(1);
     const DisplayState d = display();
     EXPECT_EQ(d.markers[1].text, text(text_id::kSensorBottomLevel) + ": 8 k");
-    EXPECT_EQ(d.markers[2].text, text(text_id::kSensorTopLevel) + ": 0 k");
-    EXPECT_EQ(live.snapshot()[3], 0);
+    EXPECT_EQ(d.markers[2].text, text(text_id::kSensorTopLevel) + ": 9 k");
+    EXPECT_EQ(live.snapshot()[3], 10) << "the last full reading stays";
+    EXPECT_EQ(values.linkState.load(), 1) << "counted as no answer";
+    EXPECT_EQ(values.linkWatchdog.load(), 3) << "a short answer does not feed the watchdog";
 }
 
 } // namespace
