@@ -354,17 +354,27 @@ void CSettDevDlg::OnReadAll()
 {
     if (m_busy || !m_bOnline)
         return;
-    setBusy(true);
-    m_worker->post([this] {
+    runOnWorker([this] {
         QueuedSink sink(this);
         m_io.ReadAllParameters(m_model, sink, &m_worker->stopFlag());
+        return [this] { inform(param_text::kReadDone); };
+    });
+}
+
+void CSettDevDlg::runOnWorker(std::function<std::function<void()>()> job)
+{
+    setBusy(true);
+    m_worker->post([this, job = std::move(job)] {
+        std::function<void()> done = job();
         QMetaObject::invokeMethod(
             this,
-            [this] {
+            [this, done = std::move(done)] {
+                // A window that is closing shows nothing more.
                 if (m_closing)
                     return;
                 setBusy(false);
-                inform(param_text::kReadDone);
+                if (done)
+                    done();
                 emit ioFinished();
             },
             Qt::QueuedConnection);
@@ -386,21 +396,11 @@ void CSettDevDlg::OnWriteAll()
         emit ioFinished();
         return;
     }
-    setBusy(true);
     const int groups = m_model.groupCount();
-    m_worker->post([this, jobs, groups] {
+    runOnWorker([this, jobs, groups] {
         QueuedSink sink(this);
         m_io.WriteAllParameters(jobs, groups, sink, &m_worker->stopFlag());
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_closing)
-                    return;
-                setBusy(false);
-                inform(param_text::kWriteDone);
-                emit ioFinished();
-            },
-            Qt::QueuedConnection);
+        return [this] { inform(param_text::kWriteDone); };
     });
 }
 
@@ -408,22 +408,12 @@ void CSettDevDlg::OnCompare()
 {
     if (m_busy || !m_bOnline)
         return;
-    setBusy(true);
     const int items = m_model.itemCount();
-    m_worker->post([this, items] {
+    runOnWorker([this, items] {
         QueuedSink progress(this);
         CollectSink sink(progress, items);
         m_io.ReadAllParameters(m_model, sink, &m_worker->stopFlag());
-        QMetaObject::invokeMethod(
-            this,
-            [this, values = sink.values] {
-                if (m_closing)
-                    return;
-                setBusy(false);
-                finishCompare(values);
-                emit ioFinished();
-            },
-            Qt::QueuedConnection);
+        return [this, values = sink.values] { finishCompare(values); };
     });
 }
 

@@ -14,6 +14,7 @@
 #include "params/param_worker.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class Clock;
@@ -111,6 +112,10 @@ private:
     class QueuedSink;
     void createControls();
     void setBusy(bool busy);
+    // Runs `job` on the editor's worker; the step it returns follows on the
+    // GUI thread (unless the window is closing), then the busy state ends
+    // and ioFinished is emitted.
+    void runOnWorker(std::function<std::function<void()>()> job);
     void inform(unsigned textId);
     void showDescription(const QModelIndex& index);
     void finishCompare(const std::vector<std::optional<int32_t>>& device);

@@ -26,10 +26,7 @@ namespace tt = tools_text;
 constexpr int kWidthDu = 300;
 constexpr int kHeightDu = 236;
 
-struct Place
-{
-    int id, x, y, width, height;
-};
+using tool_window::Place;
 constexpr Place kPlaces[] = {
     {CFindDeviceDlg::kDescription, 7, 7, 286, 34},
     {CFindDeviceDlg::kStartStopButton, 7, 45, 60, 30},
@@ -43,15 +40,6 @@ constexpr Place kPlaces[] = {
     {CFindDeviceDlg::kConnectButton, 7, 212, 150, 18},
     {CFindDeviceDlg::kCancelButton, 233, 212, 60, 18},
 };
-
-const Place& placeOf(int id)
-{
-    for (const Place& p : kPlaces)
-        if (p.id == id)
-            return p;
-    Q_ASSERT(false);
-    return kPlaces[0];
-}
 
 } // namespace
 
@@ -90,7 +78,7 @@ void CFindDeviceDlg::createControls(const _tagSTRUCT_SETTINGS& record, FindDevic
 {
     const CLanguage& lang = m_language;
     auto place = [&](QWidget* w, int id) {
-        const Place& p = placeOf(id);
+        const Place& p = tool_window::placeOf(kPlaces, id);
         w->setParent(this);
         w->setObjectName(controlName(id));
         w->setGeometry(m_units.rect(p.x, p.y, p.width, p.height));

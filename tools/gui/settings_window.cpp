@@ -33,10 +33,7 @@ using C = CSettingsDlg;
 constexpr int kWidthDu = 385;
 constexpr int kHeightDu = 240;
 
-struct Place
-{
-    int id, x, y, width, height;
-};
+using tool_window::Place;
 
 // Labels at x 14, their controls at x 92; one row every 16 units.
 constexpr int kLabelX = 14, kLabelW = 76, kFieldX = 92, kFieldW = 122;
@@ -96,15 +93,6 @@ constexpr Place kPlaces[] = {
     {C::kCloseButton, 306, 217, 72, 16},
 };
 
-const Place& placeOf(int id)
-{
-    for (const Place& p : kPlaces)
-        if (p.id == id)
-            return p;
-    Q_ASSERT(false);
-    return kPlaces[0];
-}
-
 QString withoutColon(QString s)
 {
     s = s.trimmed();
@@ -158,7 +146,7 @@ void CSettingsDlg::createControls()
 {
     const CLanguage& lang = m_services.language;
     auto place = [&](QWidget* w, int id) {
-        const Place& p = placeOf(id);
+        const Place& p = tool_window::placeOf(kPlaces, id);
         w->setParent(this);
         w->setObjectName(controlName(id));
         w->setGeometry(m_units.rect(p.x, p.y, p.width, p.height));

@@ -6,6 +6,15 @@
 
 namespace tool_window {
 
+const Place& placeOf(std::span<const Place> places, int id)
+{
+    for (const Place& p : places)
+        if (p.id == id)
+            return p;
+    Q_ASSERT(false);
+    return places.front();
+}
+
 void applyColours(QWidget* window, uint32_t background, uint32_t text, uint32_t value)
 {
     QPalette pal = window->palette();

@@ -6,8 +6,18 @@
 #include <QFont>
 #include <QWidget>
 #include <cstdint>
+#include <span>
 
 namespace tool_window {
+
+// Where a control of a window's template sits, in dialog units.
+struct Place
+{
+    int id, x, y, width, height;
+};
+// The place of control `id` in `places`; every control a window builds is in
+// its table (a missing one is a programming error, asserted).
+const Place& placeOf(std::span<const Place> places, int id);
 
 // Background and label text of `window`, text of its edits and lists.
 void applyColours(QWidget* window, uint32_t background, uint32_t text, uint32_t value);
