@@ -46,6 +46,22 @@ PromptAnswer ParameterIo::askFailure(unsigned textId, uint32_t reg, const QStrin
     return m_s.prompter.ask(r);
 }
 
+bool ParameterIo::untilDoneOrSkipped(unsigned failTextId, uint32_t reg, const QString& name,
+                                     const std::atomic<bool>* stop,
+                                     const std::function<bool()>& request)
+{
+    for (;;) {
+        if (stopped(stop))
+            return false;
+        if (request())
+            return true;
+        const PromptAnswer a = askFailure(failTextId, reg, name);
+        if (a == PromptAnswer::TryAgain)
+            continue;
+        return a == PromptAnswer::Continue;
+    }
+}
+
 IoOutcome ParameterIo::ReadAllParameters(const ParameterEditorModel& model, IoSink& sink,
                                          const std::atomic<bool>* stop)
 {
@@ -55,20 +71,14 @@ IoOutcome ParameterIo::ReadAllParameters(const ParameterEditorModel& model, IoSi
         sink.progress(g * 100 / groups);
         for (int i = model.groupBegin(g); i < model.groupEnd(g); ++i) {
             const CValueMinMaxSubProp& it = model.item(i);
-            for (;;) {
-                if (stopped(stop)) {
-                    sink.progress(0);
-                    return IoOutcome::Cancelled;
-                }
-                if (const auto v = ReadParameterRegister(it.reg())) {
-                    sink.readValue(i, *v);
-                    break;
-                }
-                const PromptAnswer a = askFailure(param_text::kReadFailed, it.reg(), it.name());
-                if (a == PromptAnswer::TryAgain)
-                    continue;
-                if (a == PromptAnswer::Continue)
-                    break;
+            const bool goOn =
+                untilDoneOrSkipped(param_text::kReadFailed, it.reg(), it.name(), stop, [&] {
+                    const auto v = ReadParameterRegister(it.reg());
+                    if (v)
+                        sink.readValue(i, *v);
+                    return v.has_value();
+                });
+            if (!goOn) {
                 sink.progress(0);
                 return IoOutcome::Cancelled;
             }
@@ -87,24 +97,17 @@ IoOutcome ParameterIo::WriteAllParameters(const std::vector<WriteJob>& jobs, int
         for (const WriteJob& j : jobs) {
             if (j.group != g)
                 continue;
-            for (;;) {
-                if (stopped(stop)) {
-                    sink.progress(0);
-                    return IoOutcome::Cancelled;
-                }
-                bool ok = false;
-                for (int a = 0, n = attempts(); a < n && !ok; ++a)
-                    ok =
-                        m_s.link.write06(uint32_t(m_s.settings.nDeviceAddress), j.reg, j.value) > 0;
-                if (ok) {
-                    sink.written(j.index);
-                    break;
-                }
-                const PromptAnswer a = askFailure(param_text::kWriteFailed, j.reg, j.name);
-                if (a == PromptAnswer::TryAgain)
-                    continue;
-                if (a == PromptAnswer::Continue)
-                    break;
+            const bool goOn =
+                untilDoneOrSkipped(param_text::kWriteFailed, j.reg, j.name, stop, [&] {
+                    bool ok = false;
+                    for (int a = 0, n = attempts(); a < n && !ok; ++a)
+                        ok = m_s.link.write06(uint32_t(m_s.settings.nDeviceAddress), j.reg,
+                                              j.value) > 0;
+                    if (ok)
+                        sink.written(j.index);
+                    return ok;
+                });
+            if (!goOn) {
                 sink.progress(0);
                 return IoOutcome::Cancelled;
             }

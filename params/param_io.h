@@ -13,6 +13,7 @@
 #include "params/param_editor_model.h"
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 class Clock;
@@ -91,6 +92,12 @@ public:
 
 private:
     PromptAnswer askFailure(unsigned textId, uint32_t reg, const QString& name);
+    // One parameter's request, as the engineer steers it: `request` is
+    // repeated while the engineer answers Try Again to a failure. True when
+    // it succeeded or the engineer chose Continue; false on Cancel or a stop
+    // request.
+    bool untilDoneOrSkipped(unsigned failTextId, uint32_t reg, const QString& name,
+                            const std::atomic<bool>* stop, const std::function<bool()>& request);
     int attempts() const;
 
     ParamIoServices m_s;
