@@ -25,12 +25,18 @@ constexpr unsigned kSettingsFirst = 1100; // settings window, device search
 constexpr unsigned kParamsFirst = 1200;   // parameter editor and files
 constexpr unsigned kDatabaseFirst = 1300; // database window and plot
 constexpr unsigned kExportFirst = 1400;   // workbook export, alarm-log report
+constexpr unsigned kLinkFirst = 1500;     // link loss and recovery
+constexpr unsigned kFilesFirst = 1600;    // file errors and their reasons
+constexpr unsigned kInstallFirst = 1700;  // installed program, port access
 constexpr unsigned kBlockSize = 100;
 extern const OwnBlock kPanelBlock;
 extern const OwnBlock kSettingsBlock;
 extern const OwnBlock kParamsBlock;
 extern const OwnBlock kDatabaseBlock;
 extern const OwnBlock kExportBlock;
+extern const OwnBlock kLinkBlock;
+extern const OwnBlock kFilesBlock;
+extern const OwnBlock kInstallBlock;
 } // namespace string_table
 
 class CLanguage
