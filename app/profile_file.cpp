@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -244,9 +245,25 @@ std::optional<ProfileText> ProfileFile::load() const
     };
     if (f.size() > kMaxSize)
         return refuse("larger than 1 MB, too large for a profile");
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
-    const QByteArray bytes = f.read(kMaxSize + 1);
+    // Read into one buffer of the file's size, grown only when the file
+    // grows meanwhile (or is a device that never ends), and never past one
+    // byte over the limit.
+    QByteArray bytes(std::min(f.size(), kMaxSize) + 1, Qt::Uninitialized);
+    qint64 got = 0;
+    for (;;) {
+        const qint64 n = f.read(bytes.data() + got, bytes.size() - got);
+        if (n <= 0)
+            break;
+        got += n;
+        if (got == bytes.size()) {
+            if (got > kMaxSize)
+                break;
+            bytes.resize(std::min(2 * got, kMaxSize + 1));
+        }
+    }
+    bytes.truncate(got);
     if (f.error() != QFileDevice::NoError)
         return std::nullopt;
     if (bytes.size() > kMaxSize)
