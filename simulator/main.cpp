@@ -60,7 +60,8 @@ int main(int argc, char** argv)
     setup.controlSocket = options->controlSocket;
     setup.stdinControl = options->stdinControl;
     setup.verbose = options->verbose;
-    SimServer server(device, setup);
+    setup.idleTimeoutMs = options->idleTimeoutMs;
+    SimServer server(device, clock, setup);
     if (!server.open(&error)) {
         std::fprintf(stderr, "hlc20-sim: %s\n", error.c_str());
         return 1;
