@@ -90,10 +90,10 @@ std::string simHelpText()
         "Control channel (one command per line, one answer line each: 'ok [value]'\n"
         "or 'error reason'):\n"
         "  standard input          always, unless --no-stdin\n"
-        "  --control-socket PATH   also on a Unix stream socket at PATH, at most " +
+        "  --control-socket PATH   also on a Unix stream socket at PATH; at most " +
         std::to_string(kMaxControlClients) +
         "\n"
-        "                          clients (a further one replaces the one idle longest)\n"
+        "                          clients, a further one replaces the one idle longest.\n"
         "                          A socket client that leaves more than " +
         std::to_string(kMaxControlOutput / 1024) +
         " KiB of\n"

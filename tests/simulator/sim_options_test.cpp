@@ -150,6 +150,6 @@ TEST(SimOptions, HelpExplainsOptionsAndCommands)
         EXPECT_NE(help.find(word), std::string::npos) << word;
     // The limits a client can run into are stated with their values.
     for (const char* limit :
-         {"(default 60,", "At most 16 TCP clients", "at most 16\n", "more than 64 KiB"})
+         {"(default 60,", "At most 16 TCP clients", "; at most 16\n", "more than 64 KiB"})
         EXPECT_NE(help.find(limit), std::string::npos) << limit;
 }
