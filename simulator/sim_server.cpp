@@ -52,6 +52,7 @@ struct SimServer::TextClient
     int outFd = -1;
     bool ownsFd = false;    // a control-socket client; otherwise standard input/output
     bool socketOut = false; // answers leave with send(), which need not wait
+    bool inGone = false;    // no more commands come; answers still leave
     bool outGone = false;   // nobody reads the answers any more
     bool closing = false;   // removed at the end of the loop's round
     int64_t lastActiveMs = 0;
@@ -604,7 +605,8 @@ int SimServer::run()
         watch(m_wakeRead, Source::Wake, 0);
         for (size_t i = 0; i < m_textClients.size(); ++i) {
             const TextClient& c = *m_textClients[i];
-            watch(c.inFd, Source::Text, i);
+            if (!c.inGone)
+                watch(c.inFd, Source::Text, i);
             if (!c.out.empty() && !c.outGone)
                 watch(c.outFd, Source::TextOut, i, POLLOUT);
         }
@@ -638,7 +640,7 @@ int SimServer::run()
                 break;
             case Source::Text:
                 if (!m_textClients[w.id]->closing && !onTextInput(*m_textClients[w.id]))
-                    m_textClients[w.id]->closing = true;
+                    m_textClients[w.id]->inGone = true;
                 break;
             case Source::TextOut:
                 flushText(*m_textClients[w.id]);
@@ -659,10 +661,12 @@ int SimServer::run()
                 break;
             }
         }
+        // A client that sent its last command still gets the answers.
         std::erase_if(m_textClients, [](const std::unique_ptr<TextClient>& c) {
-            if (c->closing && c->ownsFd)
+            const bool done = c->closing || (c->inGone && (c->out.empty() || c->outGone));
+            if (done && c->ownsFd)
                 close(c->inFd);
-            return c->closing;
+            return done;
         });
         flushPending(nowMs());
         closeIdleLinks(nowMs());
