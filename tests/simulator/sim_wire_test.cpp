@@ -179,12 +179,12 @@ int connectUnix(const std::string& path)
     return -1;
 }
 
-// Everything `fd` delivers within `window`.
-std::string collect(int fd, std::chrono::milliseconds window)
+// Everything `fd` delivers within `window`, or up to the first line end.
+std::string collect(int fd, std::chrono::milliseconds window, bool oneLine = false)
 {
     std::string got;
     const auto end = SteadyClock::now() + window;
-    while (SteadyClock::now() < end) {
+    while (SteadyClock::now() < end && !(oneLine && got.find('\n') != std::string::npos)) {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 20) <= 0)
             continue;
@@ -632,6 +632,35 @@ TEST(SimWire, SixteenIdleConnectionsDoNotLockOutTheNext)
     EXPECT_EQ(masters[0].read(0, 2).second, 0) << "a busy connection stays";
     EXPECT_NE(masters[1].read(0, 2).second, 0) << "the connection idle longest made room";
     EXPECT_EQ(masters[2].read(0, 2).second, 0) << "only one made room";
+}
+
+TEST(SimWire, SixteenIdleControlClientsDoNotLockOutTheNext)
+{
+    const auto dir = scratchDir();
+    const auto socketPath = dir / "control";
+    const auto sim =
+        startedSim(SimProcess::Transport::Tcp, {"--control-socket", socketPath.string()});
+    ASSERT_TRUE(sim);
+    std::vector<int> idle;
+    for (int i = 0; i < 16; ++i) {
+        idle.push_back(connectUnix(socketPath.string()));
+        ASSERT_GE(idle.back(), 0);
+        // Answered, so the simulator has taken this one in before the next.
+        ASSERT_EQ(send(idle.back(), "get 0\n", 6, MSG_NOSIGNAL), 6);
+        ASSERT_EQ(collect(idle.back(), 5s, true), "ok 16\n") << "client " << i;
+    }
+    const int late = connectUnix(socketPath.string());
+    ASSERT_GE(late, 0);
+    ASSERT_EQ(send(late, "get 1\n", 6, MSG_NOSIGNAL), 6);
+    EXPECT_EQ(collect(late, 5s, true), "ok 3\n") << "the newcomer";
+    pollfd first{idle[0], POLLIN, 0};
+    char c;
+    EXPECT_TRUE(poll(&first, 1, 2000) == 1 && ::read(idle[0], &c, 1) == 0)
+        << "the client idle longest made room";
+    for (const int fd : idle)
+        close(fd);
+    close(late);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SimWire, IdleConnectionsAreClosedAfterTheIdleLimit)
