@@ -267,15 +267,18 @@ public:
             if (fd >= 0)
                 close(fd);
     }
-    bool start()
+    bool start(std::vector<std::string> extraArgs = {})
     {
         int in[2], out[2], err[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0 ||
             pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
             return false;
-        std::string exe = SimProcess::executablePath();
-        std::string tcp = "--tcp", port = "0";
-        char* argv[] = {exe.data(), tcp.data(), port.data(), nullptr};
+        std::vector<std::string> args = {SimProcess::executablePath(), "--tcp", "0"};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
         const pid_t parent = getpid();
         m_pid = fork();
         if (m_pid == 0) {
@@ -285,7 +288,7 @@ public:
             dup2(in[1], STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
             dup2(err[1], STDERR_FILENO);
-            execv(argv[0], argv);
+            execv(argv[0], argv.data());
             _exit(127);
         }
         close(in[1]);
@@ -612,6 +615,18 @@ TEST(SimWire, AControlClientThatNeverReadsFreezesNothing)
         EXPECT_EQ(m.read(0, 2).second, 0);
         EXPECT_EQ(occurrences(sim.errors(), said), 1u) << sim.errors();
     }
+}
+
+TEST(SimWire, UnreadMessagesFreezeNothing)
+{
+    // Every request logged to a standard error nobody reads: far more than a
+    // pipe holds.
+    UnreadSim sim;
+    ASSERT_TRUE(sim.start({"--verbose"}));
+    Master m = Master::tcp(sim.tcpPort());
+    ASSERT_TRUE(m.connect(1, 1000));
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(m.read(0, 2).second, 0) << "request " << i;
 }
 
 TEST(SimWire, SixteenIdleConnectionsDoNotLockOutTheNext)
