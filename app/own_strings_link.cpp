@@ -13,4 +13,4 @@ const char16_t* const kPairs[] = {
 } // namespace
 
 const string_table::OwnBlock string_table::kLinkBlock = {string_table::kLinkFirst, kPairs,
-                                                    unsigned(std::size(kPairs) / 2)};
+                                                         unsigned(std::size(kPairs) / 2)};

@@ -22,9 +22,9 @@ constexpr uint32_t kRateWindowMs = 1000;
 PollCycle::PollCycle(DeviceLink& link, Clock& clock, const CLanguage& language,
                      const DeviceCatalogues& catalogues, LinkValues& linkValues, LiveValues& live,
                      DisplayChannel& display, AlarmListModel& alarms, Options options)
-    : m_link(link), m_clock(clock), m_language(language), m_catalogues(catalogues), m_values(linkValues), m_live(live),
-      m_display(display), m_alarms(alarms), m_decoder(language, catalogues),
-      m_worker(std::move(options))
+    : m_link(link), m_clock(clock), m_language(language), m_catalogues(catalogues),
+      m_values(linkValues), m_live(live), m_display(display), m_alarms(alarms),
+      m_decoder(language, catalogues), m_worker(std::move(options))
 {
 }
 

@@ -164,8 +164,7 @@ TEST_F(LinkRecovery, SerialLinkIsNeverReopened)
 TEST_F(LinkRecovery, DisconnectDuringThePauseEndsItAndLeavesTheLinkClosed)
 {
     PacedClock paced;
-    MonitorCore monitor(settings, link, paced, prompter, language, catalogues, values, live,
-                        flags);
+    MonitorCore monitor(settings, link, paced, prompter, language, catalogues, values, live, flags);
     std::atomic<int> attempts{0};
     ASSERT_TRUE(monitor.OnConnect().connected);
     link.setTcpOpenHook([&]() -> std::optional<int> {
