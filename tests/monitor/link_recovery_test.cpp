@@ -6,7 +6,6 @@
 #include "monitor/link_text_ids.h"
 #include "monitor/monitor_text.h"
 #include "monitor_fixture.h"
-#include "support/paced_clock.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -25,6 +24,30 @@ void pointAtTcp(_tagSTRUCT_SETTINGS& settings)
     settings.dwIpAddress = kAddress;
     settings.nTcpPort = int32_t(kPort);
 }
+
+// A clock whose sleeps take real time, a fortieth of what they stand for, and
+// move the time forward bit by bit while they last: the time that has passed
+// when a sleeper is stopped tells how much of its sleep it still served.
+class SlowClock final : public Clock
+{
+public:
+    static constexpr uint32_t kStepMs = 25;
+
+    uint32_t tickCount() const override { return m_tick.load(); }
+    QDateTime localTime() const override { return QDateTime(QDate(2026, 12, 12), QTime(12, 0)); }
+    void sleepMs(uint32_t ms) override
+    {
+        for (uint32_t done = 0; done < ms; done += kStepMs) {
+            m_tick += std::min(kStepMs, ms - done);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (ms == 0)
+            std::this_thread::yield();
+    }
+
+private:
+    std::atomic<uint32_t> m_tick{1000};
+};
 
 size_t countCalls(const FakeLink& link, const std::string& call)
 {
@@ -159,12 +182,12 @@ TEST_F(LinkRecovery, SerialLinkIsNeverReopened)
     EXPECT_EQ(display().linkStateText, text(text_id::kConnected));
 }
 
-// The poll thread on a clock that lets real time pass in every sleep: the
-// operator disconnects while it waits to re-open the link.
+// The poll thread on a clock whose sleeps take real time: the operator
+// disconnects just as it begins to wait two seconds before its next attempt.
 TEST_F(LinkRecovery, DisconnectDuringThePauseEndsItAndLeavesTheLinkClosed)
 {
-    PacedClock paced;
-    MonitorCore monitor(settings, link, paced, prompter, language, catalogues, values, live, flags);
+    SlowClock slow;
+    MonitorCore monitor(settings, link, slow, prompter, language, catalogues, values, live, flags);
     std::atomic<int> attempts{0};
     ASSERT_TRUE(monitor.OnConnect().connected);
     link.setTcpOpenHook([&]() -> std::optional<int> {
@@ -175,12 +198,12 @@ TEST_F(LinkRecovery, DisconnectDuringThePauseEndsItAndLeavesTheLinkClosed)
     ASSERT_TRUE(eventually([&] { return attempts.load() >= 1; }));
     EXPECT_EQ(monitor.display().peek().linkStateText, text(text_id::kLinkLostReconnecting));
 
-    const uint32_t stopped = paced.tickCount();
+    const uint32_t stopped = slow.tickCount();
     monitor.OnConnect(); // the Disconnect button
     // Only the poll thread sleeps on this clock: after the stop it slept
-    // the slice it was in (a few, if this thread was slow to ask), not the
-    // rest of its pause of two seconds or more.
-    EXPECT_LT(paced.tickCount() - stopped, PollCycle::kFirstReopenPauseMs);
+    // the slice it was in (a few more if this thread was slow to ask), not
+    // the rest of its pause of two seconds.
+    EXPECT_LT(slow.tickCount() - stopped, PollCycle::kFirstReopenPauseMs / 2);
     EXPECT_FALSE(monitor.poll().hasThread());
     EXPECT_FALSE(link.isOpen());
     EXPECT_EQ(link.calls().back(), "tcpClose");
