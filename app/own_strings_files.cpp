@@ -40,4 +40,4 @@ const char16_t* const kPairs[] = {
 } // namespace
 
 const string_table::OwnBlock string_table::kFilesBlock = {string_table::kFilesFirst, kPairs,
-                                                       unsigned(std::size(kPairs) / 2)};
+                                                          unsigned(std::size(kPairs) / 2)};
