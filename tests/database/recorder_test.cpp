@@ -16,12 +16,18 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -649,6 +655,82 @@ TEST(Recorder, AFailedRecordWriteIsNotCountedAsRecorded)
         ASSERT_TRUE(rig.runUntil([&] { return recordsOf(rig.today()).size() == kept + 1; }));
         EXPECT_EQ(rig.prompter.count(), 1u);
     }
+}
+
+namespace {
+
+bool writeText(const char* path, const char* text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, text, std::strlen(text)) == ssize_t(std::strlen(text));
+    ::close(fd);
+    return ok;
+}
+
+// Puts the calling (single-threaded) process into mount namespaces of its
+// own and mounts a tmpfs of `size` over `folder`, as a disk that fills up.
+// False where the system allows neither (no privilege, no namespaces).
+bool mountSmallDisk(const QByteArray& folder, const char* size)
+{
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWNS) != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        const QByteArray uidMap = QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1";
+        const QByteArray gidMap = QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1";
+        if (!writeText("/proc/self/setgroups", "deny") ||
+            !writeText("/proc/self/uid_map", uidMap.constData()) ||
+            !writeText("/proc/self/gid_map", gidMap.constData()))
+            return false;
+    }
+    // Private first: the small disk must not appear outside this process.
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("hlc-test", folder.constData(), "tmpfs", 0, size) == 0;
+}
+
+} // namespace
+
+// A real full disk: the recorder, in a child process, records into a tmpfs of
+// 16 KiB until the system refuses with ENOSPC; the message names the disk.
+TEST(Recorder, AFullDiskIsNamedAsTheReason)
+{
+    Rig rig;
+    rig.language.setLanguage(1);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipe[0]);
+        if (!mountSmallDisk(QFile::encodeName(rig.dir.path()), "size=16k"))
+            ::_exit(77);
+        rig.setOptions(1, 1);
+        rig.recorder.loadOptions();
+        for (int i = 0; i < 2000 && rig.prompter.count() == 0; ++i)
+            rig.recorder.runPass();
+        const QByteArray said =
+            rig.prompter.count() == 1 ? rig.prompter.asked()[0].text.toUtf8() : "no message";
+        const bool sent = ::write(pipe[1], said.constData(), size_t(said.size())) == said.size();
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    QByteArray said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, n);
+    ::close(pipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no mount namespace for a small disk here";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(QString::fromUtf8(said),
+              rig.fileMessage(file_error_text::kDayFileNotWritten, rig.today(), ENOSPC));
+    EXPECT_TRUE(said.contains("no space left on the disk")) << said.toStdString();
 }
 
 TEST(Recorder, RecordButtonsFollowTheControlWord)
