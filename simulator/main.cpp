@@ -7,7 +7,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -18,6 +21,24 @@ void onSignal(int)
 {
     if (g_server)
         g_server->requestStop();
+}
+
+// A reader of the messages that falls behind must not stop the simulator: a
+// pipe or terminal on standard error gets a description of its own that
+// never waits (the one shared with whoever started us keeps its flags), and a
+// message that does not fit is lost. A file never waits for a reader.
+void keepMessagesFromBlocking()
+{
+    struct stat st
+    {
+    };
+    if (fstat(STDERR_FILENO, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)))
+        return;
+    const int fd = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    dup2(fd, STDERR_FILENO);
+    close(fd);
 }
 
 } // namespace
@@ -36,6 +57,7 @@ int main(int argc, char** argv)
         return 0;
     }
     std::signal(SIGPIPE, SIG_IGN);
+    keepMessagesFromBlocking();
     // Started in the background of a shell, reading the terminal would stop
     // the simulator; ignored, the read fails and the control channel on
     // standard input simply closes.
@@ -60,7 +82,8 @@ int main(int argc, char** argv)
     setup.controlSocket = options->controlSocket;
     setup.stdinControl = options->stdinControl;
     setup.verbose = options->verbose;
-    SimServer server(device, setup);
+    setup.idleTimeoutMs = options->idleTimeoutMs;
+    SimServer server(device, clock, setup);
     if (!server.open(&error)) {
         std::fprintf(stderr, "hlc20-sim: %s\n", error.c_str());
         return 1;

@@ -119,6 +119,14 @@ void ModbusEndpoint::serve()
         if (!request)
             continue;
         const ModbusAnswer answer = m_device.answer(*request);
+        if (!answer.heard) {
+            // Queued behind a restart command: the restarting device never
+            // saw it. Whatever else waits in the relay is checked the same way.
+            if (m_verbose)
+                std::fprintf(stderr, "hlc20-sim: slave %d fn %u reg %u: not heard\n", slave,
+                             request->function, request->first);
+            continue;
+        }
         if (m_verbose)
             logRequest(*request, answer, slave);
         if (slave == 0)

@@ -26,6 +26,7 @@ struct ModbusRequest
 
 struct ModbusAnswer
 {
+    bool heard = true;            // false: silenced or restarting, nothing goes back
     uint8_t exception = 0;        // 0: a normal answer
     std::vector<uint16_t> values; // registers read
 };

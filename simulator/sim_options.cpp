@@ -5,6 +5,7 @@
 #include "parameter_table.h"
 #include "text_numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -45,6 +46,14 @@ std::string simHelpText()
         "  --bind ADDRESS          listen address for --tcp (default 127.0.0.1)\n"
         "  --pty rtu|ascii         create a pseudo-terminal and speak RTU or ASCII on it\n"
         "  --link PATH             with --pty: also place a symlink to it at PATH\n"
+        "  --idle-timeout S        close a TCP connection that sent nothing for S seconds\n"
+        "                          (default " +
+        std::to_string(kDefaultIdleTimeoutMs / 1000) +
+        ", fractions allowed, 0 = never)\n"
+        "                          At most " +
+        std::to_string(kMaxTcpClients) +
+        " TCP clients at a time: a further one takes\n"
+        "                          the place of the connection idle longest.\n"
         "\n"
         "Device:\n"
         "  --address N             slave address, 1..247 (default 1); only it is answered\n"
@@ -81,7 +90,15 @@ std::string simHelpText()
         "Control channel (one command per line, one answer line each: 'ok [value]'\n"
         "or 'error reason'):\n"
         "  standard input          always, unless --no-stdin\n"
-        "  --control-socket PATH   also on a Unix stream socket at PATH\n"
+        "  --control-socket PATH   also on a Unix stream socket at PATH; at most " +
+        std::to_string(kMaxControlClients) +
+        "\n"
+        "                          clients, a further one replaces the one idle longest.\n"
+        "                          A socket client that leaves more than " +
+        std::to_string(kMaxControlOutput / 1024) +
+        " KiB of\n"
+        "                          answers unread is disconnected; on standard output\n"
+        "                          such answers are dropped.\n"
         "  --no-stdin              ignore standard input\n"
         "  --verbose               log every request to standard error\n"
         "  -h, --help              this text\n"
@@ -134,10 +151,11 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
                           name == "--silent" || name == "--bad-checksum" || name == "--no-stdin" ||
                           name == "--verbose";
         static const char* const kValued[] = {
-            "--tcp",       "--bind",  "--pty",           "--link",       "--address",
-            "--firmware",  "--baud",  "--stop-bits",     "--parity",     "--data-bits",
-            "--param",     "--seed",  "--time-scale",    "--restart-ms", "--delay-ms",
-            "--exception", "--alarm", "--control-socket"};
+            "--tcp",        "--bind",           "--pty",         "--link",
+            "--address",    "--firmware",       "--baud",        "--stop-bits",
+            "--parity",     "--data-bits",      "--param",       "--seed",
+            "--time-scale", "--restart-ms",     "--delay-ms",    "--exception",
+            "--alarm",      "--control-socket", "--idle-timeout"};
         bool valued = false;
         for (const char* v : kValued)
             valued = valued || name == v;
@@ -160,6 +178,13 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
                 return fail("--tcp: '" + value + "' is not a port (" + range(0, 65535) + ")");
             o.tcp = true;
             o.tcpPort = int(n);
+        } else if (name == "--idle-timeout") {
+            double seconds = 0;
+            if (!parseReal(value, 0, 86400, &seconds))
+                return fail("--idle-timeout: '" + value +
+                            "' is not a number of seconds from 0 to 86400");
+            // Any limit above zero stays one, however small.
+            o.idleTimeoutMs = seconds > 0 ? std::max<int64_t>(1, int64_t(seconds * 1000 + 0.5)) : 0;
         } else if (name == "--bind") {
             if (value.empty())
                 return fail("--bind needs an address");

@@ -2,6 +2,7 @@
 // The command line of hlc20-sim.
 
 #include "device_model.h"
+#include "sim_server.h"
 #include "simulated_device.h"
 
 #include <optional>
@@ -18,7 +19,8 @@ struct SimOptions
 
     bool tcp = false;
     std::string bindAddress = "127.0.0.1";
-    int tcpPort = 5020; // 0: any free port, printed at start
+    int tcpPort = 5020;                            // 0: any free port, printed at start
+    int64_t idleTimeoutMs = kDefaultIdleTimeoutMs; // 0: idle connections stay
 
     bool pty = false;
     std::string linkPath; // symlink to the pty slave, optional

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -24,7 +23,6 @@ namespace hlc20 {
 
 namespace {
 
-constexpr size_t kMaxTcpClients = 16;
 constexpr size_t kMaxControlLine = 4096;
 // The loop wakes at least this often to notice a finished restart.
 constexpr int kTickMs = 50;
@@ -32,27 +30,6 @@ constexpr int kTickMs = 50;
 std::string systemError(const std::string& what)
 {
     return what + ": " + std::strerror(errno);
-}
-
-void writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == ENOTSOCK) {
-            const ssize_t w = write(fd, text.data() + done, text.size() - done);
-            if (w <= 0 && errno != EINTR)
-                return;
-            done += w > 0 ? size_t(w) : 0;
-            continue;
-        }
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        done += size_t(n);
-    }
 }
 
 } // namespace
@@ -66,14 +43,21 @@ struct SimServer::Link
     std::unique_ptr<AsciiFrameReader> ascii;
     uint32_t generation = 0;
     bool mismatchReported = false;
+    int64_t lastActiveMs = 0; // last bytes from the master or answer to it
 };
 
 struct SimServer::TextClient
 {
     int inFd = -1;
     int outFd = -1;
-    bool ownsFd = false;
-    std::string buffer;
+    bool ownsFd = false;    // a control-socket client; otherwise standard input/output
+    bool socketOut = false; // answers leave with send(), which need not wait
+    bool inGone = false;    // no more commands come; answers still leave
+    bool outGone = false;   // nobody reads the answers any more
+    bool closing = false;   // removed at the end of the loop's round
+    int64_t lastActiveMs = 0;
+    std::string buffer; // an incomplete command line
+    std::string out;    // answers the client has not taken yet
 };
 
 struct SimServer::Pending
@@ -83,8 +67,8 @@ struct SimServer::Pending
     std::string bytes;
 };
 
-SimServer::SimServer(SimulatedDevice& device, ServerSetup setup)
-    : m_device(device), m_setup(std::move(setup))
+SimServer::SimServer(SimulatedDevice& device, const SimClock& clock, ServerSetup setup)
+    : m_device(device), m_clock(clock), m_setup(std::move(setup))
 {
 }
 
@@ -104,12 +88,15 @@ SimServer::~SimServer()
         close(m_wakeRead);
     if (m_wakeWrite >= 0)
         close(m_wakeWrite);
+    if (m_ownsStdoutFd)
+        close(m_stdoutFd);
+    if (m_stdoutFlags >= 0)
+        fcntl(STDOUT_FILENO, F_SETFL, m_stdoutFlags);
 }
 
 int64_t SimServer::nowMs() const
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return m_clock.nowMs();
 }
 
 std::string SimServer::ptyPath() const
@@ -144,10 +131,38 @@ bool SimServer::open(std::string* error)
     if (m_setup.stdinControl) {
         auto c = std::make_unique<TextClient>();
         c->inFd = STDIN_FILENO;
-        c->outFd = STDOUT_FILENO;
+        c->socketOut = openStdoutChannel();
+        c->outFd = m_stdoutFd;
         m_textClients.push_back(std::move(c));
     }
     return true;
+}
+
+// Answers on standard output must not hold up the loop when nobody reads
+// them. A socket takes MSG_DONTWAIT. A pipe or a terminal is opened anew
+// without blocking, so the description shared with whoever started us keeps
+// its flags; only when that fails are the shared flags changed, and put back
+// at the end. A regular file never waits for a reader. True for a socket.
+bool SimServer::openStdoutChannel()
+{
+    m_stdoutFd = STDOUT_FILENO;
+    struct stat st
+    {
+    };
+    if (fstat(STDOUT_FILENO, &st) != 0 || S_ISREG(st.st_mode))
+        return false;
+    if (S_ISSOCK(st.st_mode))
+        return true;
+    const int fd = ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        m_stdoutFd = fd;
+        m_ownsStdoutFd = true;
+        return false;
+    }
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0 && fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0)
+        m_stdoutFlags = flags;
+    return false;
 }
 
 bool SimServer::openTcp(std::string* error)
@@ -244,17 +259,30 @@ void SimServer::acceptTcp()
     const int fd = accept4(m_tcpListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0)
         return;
+    const int64_t now = nowMs();
+    Link* idlest = nullptr;
     size_t clients = 0;
-    for (auto& l : m_links)
-        clients += l->serial ? 0 : 1;
+    for (auto& l : m_links) {
+        if (l->serial)
+            continue;
+        ++clients;
+        if (!idlest || l->lastActiveMs < idlest->lastActiveMs)
+            idlest = l.get();
+    }
+    if (clients >= kMaxTcpClients && idlest) {
+        // Refusing would let idle or half-open connections lock everyone out.
+        std::fprintf(stderr,
+                     "hlc20-sim: %zu TCP clients: the one idle for %lld ms is closed for a new "
+                     "one\n",
+                     clients, static_cast<long long>(now - idlest->lastActiveMs));
+        closeLink(idlest->id);
+    }
     std::string error;
     auto link = std::make_unique<Link>();
-    if (clients < kMaxTcpClients)
-        link->modbus = ModbusEndpoint::create(ModbusEndpoint::Framing::Tcp, m_device,
-                                              m_device.comm(), m_setup.verbose, &error);
+    link->modbus = ModbusEndpoint::create(ModbusEndpoint::Framing::Tcp, m_device, m_device.comm(),
+                                          m_setup.verbose, &error);
     if (!link->modbus) {
-        std::fprintf(stderr, "hlc20-sim: TCP connection refused: %s\n",
-                     error.empty() ? "too many clients" : error.c_str());
+        std::fprintf(stderr, "hlc20-sim: TCP connection refused: %s\n", error.c_str());
         close(fd);
         return;
     }
@@ -262,6 +290,7 @@ void SimServer::acceptTcp()
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     link->id = m_nextLinkId++;
     link->fd = fd;
+    link->lastActiveMs = now;
     if (m_setup.verbose)
         std::fprintf(stderr, "hlc20-sim: TCP client connected\n");
     m_links.push_back(std::move(link));
@@ -269,14 +298,50 @@ void SimServer::acceptTcp()
 
 void SimServer::acceptControl()
 {
-    const int fd = accept4(m_controlListen, nullptr, nullptr, SOCK_CLOEXEC);
+    const int fd = accept4(m_controlListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0)
         return;
+    TextClient* idlest = nullptr;
+    size_t clients = 0;
+    for (auto& c : m_textClients) {
+        if (!c->ownsFd || c->closing)
+            continue;
+        ++clients;
+        if (!idlest || c->lastActiveMs < idlest->lastActiveMs)
+            idlest = c.get();
+    }
+    if (clients >= kMaxControlClients && idlest) {
+        std::fprintf(stderr, "hlc20-sim: %zu control clients: the one idle longest is closed\n",
+                     clients);
+        idlest->closing = true;
+    }
     auto c = std::make_unique<TextClient>();
     c->inFd = fd;
     c->outFd = fd;
     c->ownsFd = true;
+    c->socketOut = true;
+    c->lastActiveMs = nowMs();
     m_textClients.push_back(std::move(c));
+}
+
+void SimServer::closeIdleLinks(int64_t now)
+{
+    if (m_setup.idleTimeoutMs <= 0)
+        return;
+    std::vector<uint64_t> idle;
+    for (const auto& l : m_links) {
+        const uint64_t id = l->id;
+        // A connection still owed a (delayed) answer is waiting, not idle.
+        const bool owed = std::any_of(m_pending.begin(), m_pending.end(),
+                                      [id](const Pending& p) { return p.linkId == id; });
+        if (!l->serial && !owed && now - l->lastActiveMs >= m_setup.idleTimeoutMs)
+            idle.push_back(id);
+    }
+    for (const uint64_t id : idle) {
+        std::fprintf(stderr, "hlc20-sim: a TCP connection idle for %lld ms is closed\n",
+                     static_cast<long long>(m_setup.idleTimeoutMs));
+        closeLink(id);
+    }
 }
 
 void SimServer::closeLink(uint64_t id)
@@ -304,6 +369,7 @@ void SimServer::onLineBytes(Link& link)
             closeLink(link.id);
         return;
     }
+    link.lastActiveMs = nowMs();
     if (link.serial) {
         // On a real line a master with other settings sends noise the device
         // cannot read; here it is simply not heard.
@@ -360,6 +426,8 @@ void SimServer::answerAscii(Link& link, const std::vector<uint8_t>& frame)
     if (!request)
         return;
     const ModbusAnswer answer = m_device.answer(*request);
+    if (!answer.heard)
+        return; // a frame behind a restart command in the same read
     if (m_setup.verbose)
         std::fprintf(stderr, "hlc20-sim: ASCII fn %u reg %u count %u -> %s%u\n", request->function,
                      request->first, request->count, answer.exception ? "exception " : "ok ",
@@ -415,6 +483,7 @@ void SimServer::flushPending(int64_t now)
                 const ssize_t w = write(l->fd, p.bytes.data(), p.bytes.size());
                 (void)w;
             }
+            l->lastActiveMs = now;
             break;
         }
     }
@@ -428,9 +497,10 @@ bool SimServer::onTextInput(TextClient& client)
         return false;
     if (n < 0)
         return true;
+    client.lastActiveMs = nowMs();
     client.buffer.append(buf, size_t(n));
     size_t eol;
-    while ((eol = client.buffer.find('\n')) != std::string::npos) {
+    while (!client.closing && (eol = client.buffer.find('\n')) != std::string::npos) {
         std::string line = client.buffer.substr(0, eol);
         client.buffer.erase(0, eol + 1);
         if (!line.empty() && line.back() == '\r')
@@ -438,15 +508,64 @@ bool SimServer::onTextInput(TextClient& client)
         if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#')
             continue;
         const ControlResult r = runControlCommand(m_device, line);
-        writeAll(client.outFd, r.reply + "\n");
+        reply(client, r.reply);
         if (r.quit)
             m_quit = true;
     }
     if (client.buffer.size() > kMaxControlLine) {
-        writeAll(client.outFd, "error line too long\n");
+        reply(client, "error line too long");
         client.buffer.clear();
     }
     return true;
+}
+
+void SimServer::reply(TextClient& client, const std::string& line)
+{
+    if (client.closing || client.outGone)
+        return;
+    if (client.out.size() + line.size() + 1 > kMaxControlOutput) {
+        if (client.ownsFd) {
+            std::fprintf(stderr,
+                         "hlc20-sim: a control client left %zu bytes of answers unread: "
+                         "disconnected\n",
+                         client.out.size());
+            client.closing = true;
+        } else if (!m_stdoutDropReported) {
+            std::fprintf(stderr,
+                         "hlc20-sim: standard output is not read: control answers beyond %zu "
+                         "bytes are dropped\n",
+                         kMaxControlOutput);
+            m_stdoutDropReported = true;
+        }
+        return;
+    }
+    client.out += line;
+    client.out += '\n';
+    flushText(client);
+}
+
+void SimServer::flushText(TextClient& client)
+{
+    while (!client.out.empty() && !client.closing && !client.outGone) {
+        const ssize_t n = client.socketOut
+                              ? send(client.outFd, client.out.data(), client.out.size(),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT)
+                              : write(client.outFd, client.out.data(), client.out.size());
+        if (n > 0) {
+            client.out.erase(0, size_t(n));
+            client.lastActiveMs = nowMs();
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return; // the loop waits for room
+        } else {
+            // The reader went away: a socket client is done, standard
+            // output is simply no longer written.
+            client.out.clear();
+            client.closing = client.ownsFd;
+            client.outGone = true;
+        }
+    }
 }
 
 void SimServer::requestStop()
@@ -458,7 +577,7 @@ void SimServer::requestStop()
 
 int SimServer::run()
 {
-    enum class Source { Wake, Text, ControlListen, TcpListen, LineFd, DeviceFd };
+    enum class Source { Wake, Text, TextOut, ControlListen, TcpListen, LineFd, DeviceFd };
     struct Watch
     {
         Source source;
@@ -479,13 +598,18 @@ int SimServer::run()
         }
         std::vector<pollfd> fds;
         std::vector<Watch> watches;
-        auto watch = [&](int fd, Source s, uint64_t id) {
-            fds.push_back({fd, POLLIN, 0});
+        auto watch = [&](int fd, Source s, uint64_t id, short events = POLLIN) {
+            fds.push_back({fd, events, 0});
             watches.push_back({s, id});
         };
         watch(m_wakeRead, Source::Wake, 0);
-        for (size_t i = 0; i < m_textClients.size(); ++i)
-            watch(m_textClients[i]->inFd, Source::Text, i);
+        for (size_t i = 0; i < m_textClients.size(); ++i) {
+            const TextClient& c = *m_textClients[i];
+            if (!c.inGone)
+                watch(c.inFd, Source::Text, i);
+            if (!c.out.empty() && !c.outGone)
+                watch(c.outFd, Source::TextOut, i, POLLOUT);
+        }
         if (m_controlListen >= 0)
             watch(m_controlListen, Source::ControlListen, 0);
         if (m_tcpListen >= 0)
@@ -504,7 +628,6 @@ int SimServer::run()
             std::fprintf(stderr, "hlc20-sim: %s\n", systemError("poll").c_str());
             return 1;
         }
-        std::vector<size_t> closedText;
         for (size_t i = 0; ready > 0 && i < fds.size(); ++i) {
             if (fds[i].revents == 0)
                 continue;
@@ -516,8 +639,11 @@ int SimServer::run()
                 m_quit = true;
                 break;
             case Source::Text:
-                if (!onTextInput(*m_textClients[w.id]))
-                    closedText.push_back(w.id);
+                if (!m_textClients[w.id]->closing && !onTextInput(*m_textClients[w.id]))
+                    m_textClients[w.id]->inGone = true;
+                break;
+            case Source::TextOut:
+                flushText(*m_textClients[w.id]);
                 break;
             case Source::ControlListen:
                 acceptControl();
@@ -535,12 +661,15 @@ int SimServer::run()
                 break;
             }
         }
-        for (auto it = closedText.rbegin(); it != closedText.rend(); ++it) {
-            if (m_textClients[*it]->ownsFd)
-                close(m_textClients[*it]->inFd);
-            m_textClients.erase(m_textClients.begin() + std::ptrdiff_t(*it));
-        }
+        // A client that sent its last command still gets the answers.
+        std::erase_if(m_textClients, [](const std::unique_ptr<TextClient>& c) {
+            const bool done = c->closing || (c->inGone && (c->out.empty() || c->outGone));
+            if (done && c->ownsFd)
+                close(c->inFd);
+            return done;
+        });
         flushPending(nowMs());
+        closeIdleLinks(nowMs());
         m_device.sync();
     }
     return 0;

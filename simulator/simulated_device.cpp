@@ -70,6 +70,10 @@ ModbusAnswer SimulatedDevice::answer(const ModbusRequest& r)
     std::lock_guard lock(m_mutex);
     syncLocked();
     ModbusAnswer a;
+    if (m_faults.silent || !m_model.answering()) {
+        a.heard = false;
+        return a;
+    }
     const bool read = r.function == kFnReadHolding || r.function == kFnReadInput;
     const bool write = r.function == kFnWriteSingle || r.function == kFnWriteMultiple;
     if (!read && !write) {

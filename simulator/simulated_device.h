@@ -43,7 +43,9 @@ public:
     // Brings device time up to the clock.
     void sync();
     // Answers one request. Broadcast writes (slave 0) are answered too; the
-    // caller sends nothing back for them.
+    // caller sends nothing back for them. A request that reaches the device
+    // while it is silenced or restarting is not heard: it may have been queued
+    // before a restart command ahead of it took effect.
     ModbusAnswer answer(const ModbusRequest& request);
     // False while silenced or restarting: incoming bytes are lost.
     bool hearing();

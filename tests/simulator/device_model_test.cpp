@@ -408,12 +408,16 @@ TEST(SimulatedDevice, DeviceTimeRunsAtTheTimeScale)
 
     // A restart of 2 s device time is over after 0.2 s of the clock.
     ModbusRequest restart{kFnWriteSingle, kRegCommand, 1, true, {kCommandRestart}};
+    ModbusRequest identify{kFnReadHolding, 0, 2, true, {}};
     EXPECT_EQ(device.answer(restart).exception, 0);
     EXPECT_FALSE(device.hearing());
+    // A request already queued when the restart began is not heard either.
+    EXPECT_FALSE(device.answer(identify).heard);
     clock.now += 150;
     EXPECT_FALSE(device.hearing());
     clock.now += 100;
     EXPECT_TRUE(device.hearing());
+    EXPECT_TRUE(device.answer(identify).heard);
 }
 
 TEST(SimulatedDevice, AnswersFollowTheModbusOrderOfChecks)

@@ -30,6 +30,7 @@ TEST(SimOptions, DefaultsRunTheDemonstrationOnTcp)
     EXPECT_EQ(o->device.comm.baud, 9600);
     EXPECT_EQ(o->device.comm.stopBits, 2);
     EXPECT_EQ(o->timeScale, 1.0);
+    EXPECT_EQ(o->idleTimeoutMs, 60000);
 }
 
 TEST(SimOptions, ReadsEveryOption)
@@ -69,6 +70,8 @@ TEST(SimOptions, ReadsEveryOption)
                           "--control-socket",
                           "/tmp/c",
                           "--no-stdin",
+                          "--idle-timeout",
+                          "0.25",
                           "--verbose"});
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->pty);
@@ -94,6 +97,9 @@ TEST(SimOptions, ReadsEveryOption)
     EXPECT_EQ(o->controlSocket, "/tmp/c");
     EXPECT_FALSE(o->stdinControl);
     EXPECT_TRUE(o->verbose);
+    EXPECT_EQ(o->idleTimeoutMs, 250);
+    EXPECT_EQ(parse({"--idle-timeout", "0"})->idleTimeoutMs, 0) << "never";
+    EXPECT_EQ(parse({"--idle-timeout", "0.0001"})->idleTimeoutMs, 1) << "not never";
 }
 
 TEST(SimOptions, BadInputNamesTheOption)
@@ -118,6 +124,9 @@ TEST(SimOptions, BadInputNamesTheOption)
         {{"--seed", "-1"}, "--seed: '-1'"},
         {{"--exception", "240=0"}, "--exception: '240=0'"},
         {{"--alarm", "32"}, "--alarm: '32'"},
+        {{"--idle-timeout", "-1"}, "--idle-timeout: '-1'"},
+        {{"--idle-timeout", "90000"}, "--idle-timeout: '90000'"},
+        {{"--idle-timeout", "inf"}, "--idle-timeout: 'inf'"},
         {{"--silent=yes"}, "--silent takes no value"},
         {{"--link", "/tmp/x"}, "--link needs --pty"},
     };
@@ -137,6 +146,10 @@ TEST(SimOptions, HelpExplainsOptionsAndCommands)
           "--baud",     "--time-scale",  "--seed",    "--silent",         "--bad-checksum",
           "--delay-ms", "--exception",   "--alarm",   "--control-socket", "get REG",
           "set REG",    "silent on|off", "alarm BIT", "exception REG",    "restart",
-          "quit"})
+          "quit",       "--idle-timeout"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
+    // The limits a client can run into are stated with their values.
+    for (const char* limit :
+         {"(default 60,", "At most 16 TCP clients", "; at most 16\n", "more than 64 KiB"})
+        EXPECT_NE(help.find(limit), std::string::npos) << limit;
 }

@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <modbus/modbus.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -146,6 +150,190 @@ std::unique_ptr<SimProcess> startedSim(SimProcess::Transport transport,
         return nullptr;
     }
     return sim;
+}
+
+int connectTcp(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+int connectUnix(const std::string& path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+// Everything `fd` delivers within `window`, or up to the first line end.
+std::string collect(int fd, std::chrono::milliseconds window, bool oneLine = false)
+{
+    std::string got;
+    const auto end = SteadyClock::now() + window;
+    while (SteadyClock::now() < end && !(oneLine && got.find('\n') != std::string::npos)) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0)
+            continue;
+        char buf[256];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.append(buf, size_t(n));
+    }
+    return got;
+}
+
+uint16_t crc16(const std::string& bytes)
+{
+    uint16_t crc = 0xFFFF;
+    for (const char c : bytes) {
+        crc ^= uint8_t(c);
+        for (int i = 0; i < 8; ++i)
+            crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+    }
+    return crc;
+}
+
+std::string withCrc(std::string frame)
+{
+    const uint16_t crc = crc16(frame);
+    frame += char(crc & 0xFF);
+    frame += char(crc >> 8);
+    return frame;
+}
+
+// Sends bursts of control commands on `fd` and never reads their answers,
+// reading the identification through `master` after each burst: the master
+// must be answered every time. True once the simulator hung up on `fd`.
+bool floodUnread(int fd, Master& master, int bursts)
+{
+    std::string burst;
+    for (int i = 0; i < 200; ++i)
+        burst += "status\n";
+    for (int b = 0; b < bursts; ++b) {
+        size_t sent = 0;
+        while (sent < burst.size()) {
+            const ssize_t n =
+                send(fd, burst.data() + sent, burst.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                sent += size_t(n);
+                continue;
+            }
+            if (errno == EPIPE || errno == ECONNRESET)
+                return true;
+            // The simulator takes no more commands for now; the master
+            // shows whether it still serves the line.
+            pollfd p{fd, POLLOUT, 0};
+            if (poll(&p, 1, 50) <= 0)
+                break;
+        }
+        const auto [values, error] = master.read(0, 2);
+        if (error != 0) {
+            ADD_FAILURE() << "the master was not answered after burst " << b << ": "
+                          << modbus_strerror(error);
+            return false;
+        }
+    }
+    return false;
+}
+
+// hlc20-sim on a free TCP port, its standard input a socket the test writes,
+// its standard output a pipe the test stops reading after "ready" and its
+// standard error another pipe.
+class UnreadSim
+{
+public:
+    ~UnreadSim()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        for (const int fd : {m_in, m_out, m_err})
+            if (fd >= 0)
+                close(fd);
+    }
+    bool start(std::vector<std::string> extraArgs = {})
+    {
+        int in[2], out[2], err[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0 ||
+            pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+            return false;
+        std::vector<std::string> args = {SimProcess::executablePath(), "--tcp", "0"};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t parent = getpid();
+        m_pid = fork();
+        if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(127);
+            dup2(in[1], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            dup2(err[1], STDERR_FILENO);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(in[1]);
+        close(out[1]);
+        close(err[1]);
+        m_in = in[0];
+        m_out = out[0];
+        m_err = err[0];
+        fcntl(m_err, F_SETFL, O_NONBLOCK);
+        std::string said;
+        eventually(15s, [&] {
+            said += collect(m_out, 50ms);
+            return said.find("ready\n") != std::string::npos;
+        });
+        const size_t at = said.find("tcp-port ");
+        m_tcpPort = at == std::string::npos ? 0 : std::atoi(said.c_str() + at + 9);
+        return m_pid > 0 && m_tcpPort > 0;
+    }
+    int tcpPort() const { return m_tcpPort; }
+    int input() const { return m_in; }
+    // Standard error so far.
+    const std::string& errors()
+    {
+        char buf[512];
+        ssize_t n;
+        while ((n = ::read(m_err, buf, sizeof buf)) > 0)
+            m_errors.append(buf, size_t(n));
+        return m_errors;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+    int m_err = -1;
+    int m_tcpPort = 0;
+    std::string m_errors;
+};
+
+size_t occurrences(const std::string& text, const std::string& word)
+{
+    size_t count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++count;
+    return count;
 }
 
 std::filesystem::path scratchDir()
@@ -358,6 +546,163 @@ TEST(SimWire, RestartIsSilentForAboutTwoSeconds)
     EXPECT_TRUE(eventually(20s, [&] { return m.read(0, 2).second == 0; }));
     EXPECT_GE(SteadyClock::now() - sent, 1500ms) << "back too early";
     EXPECT_EQ(m.read(150, 1).first, std::vector<uint16_t>{1}) << "back with its settings";
+}
+
+TEST(SimWire, RequestsQueuedBehindARestartAreNotAnswered)
+{
+    // The restart command and a read sent back to back: the device answers
+    // the command, then restarts and never sees the read.
+    for (const auto transport : {SimProcess::Transport::Tcp, SimProcess::Transport::PtyRtu}) {
+        const auto sim = startedSim(transport);
+        ASSERT_TRUE(sim);
+        const std::string restart("\x01\x06\x00\xED\x00\x58", 6);
+        const std::string identify("\x01\x03\x00\x00\x00\x02", 6);
+        std::string both;
+        std::string commandEcho;
+        int fd = -1;
+        if (transport == SimProcess::Transport::Tcp) {
+            // Transactions 1 and 2, six bytes each after the header.
+            both = std::string("\x00\x01\x00\x00\x00\x06", 6) + restart +
+                   std::string("\x00\x02\x00\x00\x00\x06", 6) + identify;
+            commandEcho = both.substr(0, 12);
+            fd = connectTcp(sim->tcpPort());
+        } else {
+            both = withCrc(restart) + withCrc(identify);
+            commandEcho = withCrc(restart);
+            fd = open(sim->ptyPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+            termios t{};
+            tcgetattr(fd, &t);
+            cfmakeraw(&t);
+            t.c_cflag |= CSTOPB;
+            tcsetattr(fd, TCSANOW, &t);
+        }
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, both.data(), both.size()), ssize_t(both.size()));
+        EXPECT_EQ(collect(fd, 500ms), commandEcho)
+            << (transport == SimProcess::Transport::Tcp ? "TCP" : "RTU");
+        close(fd);
+    }
+}
+
+TEST(SimWire, AControlClientThatNeverReadsFreezesNothing)
+{
+    // On the control socket: the client is disconnected in the end.
+    {
+        const auto dir = scratchDir();
+        const auto socketPath = dir / "control";
+        const auto sim =
+            startedSim(SimProcess::Transport::Tcp, {"--control-socket", socketPath.string()});
+        ASSERT_TRUE(sim);
+        Master m = Master::tcp(sim->tcpPort());
+        ASSERT_TRUE(m.connect(1, 1000));
+        const int fd = connectUnix(socketPath.string());
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(floodUnread(fd, m, 300)) << "the stuck client stays connected";
+        close(fd);
+        EXPECT_TRUE(sim->command("status")) << "the standard channel still answers";
+        std::filesystem::remove_all(dir);
+    }
+    // On standard output: answers are dropped, which is said once.
+    {
+        UnreadSim sim;
+        ASSERT_TRUE(sim.start());
+        Master m = Master::tcp(sim.tcpPort());
+        ASSERT_TRUE(m.connect(1, 1000));
+        EXPECT_FALSE(floodUnread(sim.input(), m, 40));
+        const std::string said = "standard output is not read";
+        EXPECT_TRUE(eventually(5s, [&] { return sim.errors().find(said) != std::string::npos; }))
+            << sim.errors();
+        EXPECT_EQ(m.read(0, 2).second, 0);
+        EXPECT_EQ(occurrences(sim.errors(), said), 1u) << sim.errors();
+    }
+}
+
+TEST(SimWire, UnreadMessagesFreezeNothing)
+{
+    // Every request logged to a standard error nobody reads: far more than a
+    // pipe holds.
+    UnreadSim sim;
+    ASSERT_TRUE(sim.start({"--verbose"}));
+    Master m = Master::tcp(sim.tcpPort());
+    ASSERT_TRUE(m.connect(1, 1000));
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(m.read(0, 2).second, 0) << "request " << i;
+}
+
+TEST(SimWire, SixteenIdleConnectionsDoNotLockOutTheNext)
+{
+    const auto sim = startedSim(SimProcess::Transport::Tcp);
+    ASSERT_TRUE(sim);
+    std::vector<Master> masters;
+    for (int i = 0; i < 16; ++i) {
+        masters.push_back(Master::tcp(sim->tcpPort()));
+        ASSERT_TRUE(masters.back().connect(1, 2000));
+        ASSERT_EQ(masters.back().read(0, 2).second, 0) << "connection " << i;
+    }
+    // The first talks again, so the second is now the one idle longest.
+    ASSERT_EQ(masters[0].read(0, 2).second, 0);
+    Master late = Master::tcp(sim->tcpPort());
+    ASSERT_TRUE(late.connect(1, 2000));
+    EXPECT_EQ(late.read(0, 2).first, (std::vector<uint16_t>{16, 3})) << "the newcomer";
+    EXPECT_EQ(masters[0].read(0, 2).second, 0) << "a busy connection stays";
+    EXPECT_NE(masters[1].read(0, 2).second, 0) << "the connection idle longest made room";
+    EXPECT_EQ(masters[2].read(0, 2).second, 0) << "only one made room";
+}
+
+TEST(SimWire, SixteenIdleControlClientsDoNotLockOutTheNext)
+{
+    const auto dir = scratchDir();
+    const auto socketPath = dir / "control";
+    const auto sim =
+        startedSim(SimProcess::Transport::Tcp, {"--control-socket", socketPath.string()});
+    ASSERT_TRUE(sim);
+    std::vector<int> idle;
+    for (int i = 0; i < 16; ++i) {
+        idle.push_back(connectUnix(socketPath.string()));
+        ASSERT_GE(idle.back(), 0);
+        // Answered, so the simulator has taken this one in before the next.
+        ASSERT_EQ(send(idle.back(), "get 0\n", 6, MSG_NOSIGNAL), 6);
+        ASSERT_EQ(collect(idle.back(), 5s, true), "ok 16\n") << "client " << i;
+    }
+    const int late = connectUnix(socketPath.string());
+    ASSERT_GE(late, 0);
+    ASSERT_EQ(send(late, "get 1\n", 6, MSG_NOSIGNAL), 6);
+    EXPECT_EQ(collect(late, 5s, true), "ok 3\n") << "the newcomer";
+    pollfd first{idle[0], POLLIN, 0};
+    char c;
+    EXPECT_TRUE(poll(&first, 1, 2000) == 1 && ::read(idle[0], &c, 1) == 0)
+        << "the client idle longest made room";
+    for (const int fd : idle)
+        close(fd);
+    close(late);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SimWire, IdleConnectionsAreClosedAfterTheIdleLimit)
+{
+    const auto sim = startedSim(SimProcess::Transport::Tcp, {"--idle-timeout", "0.5"});
+    ASSERT_TRUE(sim);
+    Master talking = Master::tcp(sim->tcpPort());
+    ASSERT_TRUE(talking.connect(1, 2000));
+    const int quiet = connectTcp(sim->tcpPort());
+    ASSERT_GE(quiet, 0);
+    const auto start = SteadyClock::now();
+    auto closedAfter = std::chrono::milliseconds::max();
+    // The talking master asks about every 100 ms while the quiet one waits.
+    while (SteadyClock::now() - start < 3s) {
+        ASSERT_EQ(talking.read(0, 2).second, 0) << "a talking connection stays open";
+        pollfd p{quiet, POLLIN, 0};
+        char c;
+        if (poll(&p, 1, 100) > 0 && ::read(quiet, &c, 1) <= 0) {
+            closedAfter =
+                std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start);
+            break;
+        }
+    }
+    close(quiet);
+    EXPECT_GE(closedAfter, 450ms) << "closed before the limit";
+    EXPECT_LT(closedAfter, 3s) << "never closed";
+    EXPECT_EQ(talking.read(0, 2).second, 0);
 }
 
 TEST(SimWire, AnswersOnlyItsOwnAddress)
