@@ -125,10 +125,19 @@ cc -o "$scratch/uses_lib" "$scratch/uses_lib.c" $(PKG_CONFIG_PATH="$pcdir" pkg-c
     fail "cannot build against hl20dll.pc"
 LD_LIBRARY_PATH="$(dirname "$pcdir")" "$scratch/uses_lib" || fail "program built against the library failed"
 
-# --- desktop entry and metainfo ------------------------------------------------
-desktop-file-validate "$root/usr/share/applications/CPL_HLC20.desktop" || fail "desktop entry"
+# --- desktop entry, icons and metainfo ----------------------------------------
+entry="$root/usr/share/applications/CPL_HLC20.desktop"
+desktop-file-validate "$entry" || fail "desktop entry"
+# The entry starts a program and shows an icon that the package holds.
+exec_name="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")"
+icon_name="$(sed -n 's/^Icon=//p' "$entry")"
+[ -x "$bin/$exec_name" ] || fail "Exec=$exec_name is not an installed program"
+for size in 16 32 48 64 128 256; do
+    png="$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon_name.png"
+    file "$png" | grep -q "PNG image data, $size x $size" || fail "icon: $(file "$png")"
+done
 # --no-net: the test machine may be offline; the screenshot address is not fetched.
 appstreamcli validate --no-net "$root/usr/share/metainfo/local.hlc20.CPL_HLC20.metainfo.xml" ||
     fail "AppStream metainfo"
 
-echo "== packages: $(cd "$scratch/packages" && ls *.deb | tr '\n' ' ')"
+echo "== packages: $(basename -a "$panel" "$lib" "$dev" | tr '\n' ' ')"
