@@ -7,9 +7,10 @@
 namespace {
 // clang-format off
 const char16_t* const kPairs[] = {
-    nullptr, nullptr, // placeholder until the first text arrives
+    /* kLinkFirst + 0 */ u"Связь потеряна, переподключение…", u"Connection lost, reconnecting…",
 };
 // clang-format on
 } // namespace
 
-const string_table::OwnBlock string_table::kLinkBlock = {string_table::kLinkFirst, kPairs, 0};
+const string_table::OwnBlock string_table::kLinkBlock = {string_table::kLinkFirst, kPairs,
+                                                         unsigned(std::size(kPairs) / 2)};

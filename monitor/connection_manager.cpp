@@ -82,7 +82,7 @@ ConnectResult ConnectionManager::Connect()
             d.speedValue = QStringLiteral("Modbus TCP");
         });
         const auto o = octets(m_settings.dwIpAddress);
-        const QString address = QString::asprintf("%d.%d.%d.%d", o[0], o[1], o[2], o[3]);
+        const QString address = ipAddressText(m_settings.dwIpAddress);
         const int opened = m_link.tcpOpen(address, uint32_t(m_settings.nTcpPort));
         if (opened != HL20_OPEN_OK) {
             const int id = openFailureMessageId(OpenStep::TcpOpen, opened);
@@ -183,6 +183,9 @@ int ConnectionManager::IdentifyDevice()
 
 void ConnectionManager::closeLink()
 {
+    // The poll thread may be re-opening a broken TCP link; the stop request
+    // has been made, so once it lets go of the lock it opens nothing more.
+    const auto hold = m_poll.holdLinkOpening();
     if (settings_record::usesTcp(m_settings))
         m_link.tcpClose();
     else

@@ -101,6 +101,12 @@ int openFailureMessageId(OpenStep step, int code)
     return stepMessage;
 }
 
+QString ipAddressText(uint32_t address)
+{
+    return QString::asprintf("%d.%d.%d.%d", int(address >> 24 & 0xFF), int(address >> 16 & 0xFF),
+                             int(address >> 8 & 0xFF), int(address & 0xFF));
+}
+
 QString formatConnectionTime(int32_t seconds)
 {
     const int32_t s = seconds < 0 ? 0 : seconds;

@@ -37,5 +37,8 @@ int openFailureMessageId(OpenStep step, int code);
 // which on screen read as a gap ("9600  baud"); one space is shown.
 QString speedUnitText(const CLanguage& language);
 
+// The dotted-decimal form of an IPv4 address held high octet first.
+QString ipAddressText(uint32_t address);
+
 // "%02d : %02d : %02d" of hours, minutes and seconds.
 QString formatConnectionTime(int32_t seconds);

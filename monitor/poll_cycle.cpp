@@ -2,11 +2,15 @@
 
 #include "app/clock.h"
 #include "app/device_link.h"
+#include "app/text_ids.h"
+#include "hl20dll.h"
 #include "monitor/alarm_list_model.h"
 #include "monitor/display_channel.h"
+#include "monitor/link_text_ids.h"
 #include "monitor/monitor_text.h"
 #include "station/register_map.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace {
@@ -18,9 +22,9 @@ constexpr uint32_t kRateWindowMs = 1000;
 PollCycle::PollCycle(DeviceLink& link, Clock& clock, const CLanguage& language,
                      const DeviceCatalogues& catalogues, LinkValues& linkValues, LiveValues& live,
                      DisplayChannel& display, AlarmListModel& alarms, Options options)
-    : m_link(link), m_clock(clock), m_catalogues(catalogues), m_values(linkValues), m_live(live),
-      m_display(display), m_alarms(alarms), m_decoder(language, catalogues),
-      m_worker(std::move(options))
+    : m_link(link), m_clock(clock), m_language(language), m_catalogues(catalogues),
+      m_values(linkValues), m_live(live), m_display(display), m_alarms(alarms),
+      m_decoder(language, catalogues), m_worker(std::move(options))
 {
 }
 
@@ -105,8 +109,64 @@ void PollCycle::begin(const _tagSTRUCT_SETTINGS& settings)
     m_settings = settings;
     m_decoder.reset();
     m_passMask = 1;
+    m_linkBroken = false;
+    m_showingLost = false;
+    restartRateWindow();
+}
+
+void PollCycle::restartRateWindow()
+{
     m_registersThisSecond = 0;
     m_rateDeadline = m_clock.tickCount() + kRateWindowMs;
+}
+
+bool PollCycle::linkBroken(int result) const
+{
+    // The library closes a TCP link whose send failed (HL20_NOT_OPEN) and
+    // answers every later request with HL20_IO_ERROR for want of a link. A
+    // close by the GUI thread gives the same codes, but only after a stop
+    // request, which the caller has looked at first.
+    return settings_record::usesTcp(m_settings) &&
+           (result == HL20_NOT_OPEN || result == HL20_IO_ERROR);
+}
+
+bool PollCycle::reopenLink()
+{
+    const QString lost = m_language.text(text_id::kLinkLostReconnecting);
+    m_values.linkState.store(1);
+    m_values.readsPerSecond.store(0.0f);
+    m_display.modify([&](DisplayState& d) {
+        d.linkStateText = lost;
+        d.readRate = QStringLiteral("0.00");
+    });
+    m_showingLost = true;
+
+    const QString address = ipAddressText(m_settings.dwIpAddress);
+    const auto port = uint32_t(m_settings.nTcpPort);
+    uint32_t wait = kFirstReopenPauseMs;
+    for (;;) {
+        // A device that restarts needs a moment; one that stays away is not
+        // asked more than once every few seconds.
+        pause(wait);
+        int opened = HL20_OPEN_CONNECT_FAILED;
+        {
+            const auto hold = holdLinkOpening();
+            // Checked under the lock: once the GUI thread has asked for a
+            // stop and closed the link, nothing may open it again.
+            if (!running())
+                return false;
+            opened = m_link.tcpOpen(address, port);
+        }
+        if (opened == HL20_OPEN_OK)
+            break;
+        wait = std::min(wait * 2, kLastReopenPauseMs);
+    }
+    m_linkBroken = false;
+    // The cycle starts over with a full pass at the normal rate: the device
+    // may have restarted with other settings, and nothing is made up for.
+    m_passMask = 1;
+    restartRateWindow();
+    return running();
 }
 
 void PollCycle::updateRate()
@@ -138,17 +198,38 @@ template <class Decode> bool PollCycle::readBlock(uint32_t first, uint32_t count
     // read: the missing registers would otherwise show (and be recorded) as
     // live zeros.
     if (result == int(2 * count)) {
+        if (m_showingLost) {
+            m_showingLost = false;
+            const QString connected = m_language.text(text_id::kConnected);
+            m_display.modify([&](DisplayState& d) { d.linkStateText = connected; });
+        }
         m_values.linkState.store(2);
         m_values.linkWatchdog.store(kWatchdogSeconds);
         m_registersThisSecond += count;
         decode(block);
     } else {
         m_values.linkState.store(1);
+        if (linkBroken(result)) {
+            m_linkBroken = true;
+            return false;
+        }
     }
     return running();
 }
 
 bool PollCycle::runPass()
+{
+    // The pass after the one that found the link broken only re-opens it; the
+    // reads start again with the next pass, after its ordinary pause.
+    if (m_linkBroken)
+        return reopenLink();
+    if (readPass())
+        return true;
+    // A broken link ends the pass, not the cycle.
+    return m_linkBroken && running();
+}
+
+bool PollCycle::readPass()
 {
     pause(pauseForUpdateRate(m_settings.nUpdateRate));
     if (!running())

@@ -9,12 +9,21 @@
 // PollDevice on the poll thread. The only hand-shake is pollRunning; on top of
 // it the thread is joined, so a new connect never overlaps an old thread and
 // nothing changes the display after a disconnect.
+//
+// A Modbus/TCP link that broke (the peer closed or reset the connection; the
+// library then has no link any more) is re-opened by the poll thread itself,
+// with a growing pause between attempts, while the state label says so. The
+// GUI thread closes the link only while holding holdLinkOpening(), after
+// requestStop(), so a re-open in progress either finishes before the close or
+// never starts: a disconnect always leaves the link closed. A serial line
+// needs nothing of this: it answers again once the device does.
 
 #include "app/settings_record.h"
 #include "app/worker_thread.h"
 #include "monitor/poll_decoder.h"
 
 #include <atomic>
+#include <mutex>
 
 class AlarmListModel;
 class Clock;
@@ -33,6 +42,10 @@ public:
 
     static constexpr int kWatchdogSeconds = 10;
     static constexpr int kLostAlarm = 31;
+    // Pauses before the attempts to re-open a broken TCP link: the first,
+    // then doubled each time up to the last.
+    static constexpr uint32_t kFirstReopenPauseMs = 1000;
+    static constexpr uint32_t kLastReopenPauseMs = 10000;
 
     PollCycle(DeviceLink& link, Clock& clock, const CLanguage& language,
               const DeviceCatalogues& catalogues, LinkValues& linkValues, LiveValues& live,
@@ -51,6 +64,12 @@ public:
     // Waits for the poll thread to end. Close the link first so that a request
     // in flight fails at once instead of running into its time-out.
     void join();
+    // Held by whoever opens or closes the link while a poll thread may run:
+    // the poll thread around its re-open, the GUI thread around its close.
+    [[nodiscard]] std::unique_lock<std::mutex> holdLinkOpening()
+    {
+        return std::unique_lock(m_linkOpening);
+    }
     // True while a poll thread exists that has not been joined.
     bool hasThread() const { return m_worker.hasThread(); }
     // The poll thread is inside its cycle (safe from any thread).
@@ -64,7 +83,8 @@ public:
 
     // The cycle. begin() resets the poll locals for `settings`; runPass() runs
     // one pass and returns false once pollRunning is found at 0; PollDevice()
-    // repeats passes until then.
+    // repeats passes until then. A pass that finds the TCP link broken ends
+    // there; the next one re-opens it first, as long as it takes.
     void begin(const _tagSTRUCT_SETTINGS& settings);
     bool runPass();
     void PollDevice();
@@ -77,12 +97,19 @@ private:
     bool running() const;
     void pause(uint32_t ms);
     void updateRate();
+    void restartRateWindow();
+    bool readPass();
+    // Pauses and re-opens the broken TCP link until it opens or a stop is
+    // requested; false on a stop.
+    bool reopenLink();
+    bool linkBroken(int result) const;
     // Reads a block and, if the device answered, decodes it; false when the
     // cycle has to stop.
     template <class Decode> bool readBlock(uint32_t first, uint32_t count, Decode decode);
 
     DeviceLink& m_link;
     Clock& m_clock;
+    const CLanguage& m_language;
     const DeviceCatalogues& m_catalogues;
     LinkValues& m_values;
     LiveValues& m_live;
@@ -96,6 +123,13 @@ private:
     uint32_t m_registersThisSecond = 0;
     uint32_t m_rateDeadline = 0;
     std::atomic<int> m_heatGraphHeight{0};
+    // The TCP link was found broken and has not been re-opened yet.
+    bool m_linkBroken = false;
+    // The state label says the link was lost: the first answer after the
+    // re-open puts "Connected" back.
+    bool m_showingLost = false;
+
+    std::mutex m_linkOpening;
 
     WorkerThread m_worker;
 };

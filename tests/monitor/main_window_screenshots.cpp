@@ -1,8 +1,10 @@
 // Pictures of the main window for the documentation, in Russian and English:
 // disconnected, connected to a station without and with the motor-protection
-// relay. main_window_screenshots <folder>; not a test.
+// relay, and a Modbus/TCP link that broke and is being re-opened.
+// main_window_screenshots <folder>; not a test.
 
 #include "main_window_fixture.h"
+#include "monitor/link_text_ids.h"
 #include "station/register_map.h"
 #include "widgets/graph.h"
 #include "widgets/water_tank.h"
@@ -28,7 +30,7 @@ bool waitFor(const std::function<bool()>& condition)
     return true;
 }
 
-enum class Scene { Disconnected, Station, StationWithRelay };
+enum class Scene { Disconnected, Station, StationWithRelay, LinkLost };
 
 void shoot(const QString& folder, int language, Scene scene)
 {
@@ -36,6 +38,12 @@ void shoot(const QString& folder, int language, Scene scene)
     f.language.setLanguage(language);
     f.settings.nLanguage = language;
     loadStation(f.link, scene == Scene::StationWithRelay);
+    if (scene == Scene::LinkLost) {
+        settings_record::setPortName(f.settings,
+                                     QString::fromUtf16(settings_record::kModbusTcpPort));
+        f.settings.dwIpAddress = 0xC0A8010A; // 192.168.1.10
+        f.settings.nTcpPort = 502;
+    }
     if (scene == Scene::StationWithRelay) {
         // A fault: maximum phase current (alarm 16) with the auto-restart
         // waiting, the pump relay off.
@@ -62,6 +70,17 @@ void shoot(const QString& folder, int language, Scene scene)
         }
         QCoreApplication::processEvents();
     }
+    if (scene == Scene::LinkLost) {
+        // The gateway went away and does not take connections yet; the
+        // watchdog has run out meanwhile.
+        f.link.setTcpOpenHook([]() -> std::optional<int> { return -4; });
+        f.link.breakTcp();
+        const QString lost = f.language.text(text_id::kLinkLostReconnecting);
+        waitFor([&] { return w.core().display().peek().linkStateText == lost; });
+        for (int second = 0; second <= PollCycle::kWatchdogSeconds; ++second)
+            w.OnTimer();
+        QCoreApplication::processEvents();
+    }
 
     // Still pictures: levels at their targets, blinking lamps lit, a filled
     // heat chart.
@@ -80,7 +99,8 @@ void shoot(const QString& folder, int language, Scene scene)
         graph->tick();
     QCoreApplication::processEvents();
 
-    static const char* const kScenes[] = {"disconnected", "connected", "connected_relay"};
+    static const char* const kScenes[] = {"disconnected", "connected", "connected_relay",
+                                          "link_lost"};
     const QString name = QStringLiteral("main_window_%1_%2")
                              .arg(language == 0 ? QStringLiteral("ru") : QStringLiteral("en"))
                              .arg(QLatin1String(kScenes[int(scene)]));
@@ -101,7 +121,8 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
     for (int language : {0, 1})
-        for (Scene scene : {Scene::Disconnected, Scene::Station, Scene::StationWithRelay})
+        for (Scene scene :
+             {Scene::Disconnected, Scene::Station, Scene::StationWithRelay, Scene::LinkLost})
             shoot(folder, language, scene);
     return 0;
 }

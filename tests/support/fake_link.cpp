@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace {
 // The poll thread reads without end; the record keeps the beginning only.
 constexpr size_t kRecordLimit = 20000;
 constexpr int kIoError = -100;
 constexpr int kException = -103;
+constexpr int kNotOpen = -106;
 } // namespace
 
 void FakeLink::setRegister(uint32_t reg, int32_t value)
@@ -46,6 +48,19 @@ void FakeLink::setTcpOpenResult(int r)
 {
     std::lock_guard lock(m_mutex);
     m_tcpOpenResult = r;
+}
+
+void FakeLink::setTcpOpenHook(std::function<std::optional<int>()> hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_tcpOpenHook = std::move(hook);
+}
+
+void FakeLink::breakTcp()
+{
+    std::lock_guard lock(m_mutex);
+    closeLocked();
+    m_sendFails = true;
 }
 
 void FakeLink::setReadResult(int code)
@@ -194,11 +209,19 @@ int FakeLink::comClose()
 
 int FakeLink::tcpOpen(const QString& address, uint32_t port)
 {
+    std::function<std::optional<int>()> hook;
+    {
+        std::lock_guard lock(m_mutex);
+        record("tcpOpen " + address.toStdString() + " " + std::to_string(port));
+        closeLocked();
+        hook = m_tcpOpenHook;
+    }
+    const std::optional<int> hooked = hook ? hook() : std::nullopt;
     std::lock_guard lock(m_mutex);
-    record("tcpOpen " + address.toStdString() + " " + std::to_string(port));
-    closeLocked();
-    m_open = m_tcpOpenResult == 0;
-    return m_tcpOpenResult;
+    const int result = hooked.value_or(m_tcpOpenResult);
+    m_open = result == 0;
+    m_sendFails = false;
+    return result;
 }
 
 int FakeLink::tcpClose()
@@ -206,6 +229,7 @@ int FakeLink::tcpClose()
     std::lock_guard lock(m_mutex);
     record("tcpClose");
     closeLocked();
+    m_sendFails = false;
     return 0;
 }
 
@@ -219,8 +243,11 @@ int FakeLink::read03(uint32_t slave, uint32_t first, uint32_t count, uint8_t* bu
         m_reads.push_back(request);
     ++m_readCount;
 
-    if (!m_open)
+    if (!m_open) {
+        if (std::exchange(m_sendFails, false))
+            return kNotOpen;
         return kIoError;
+    }
     if (m_hold) {
         const uint64_t generation = m_openGeneration;
         ++m_held;

@@ -39,6 +39,14 @@ public:
     void setComOpenResult(int r);
     void setComSetupResult(int r);
     void setTcpOpenResult(int r);
+    // Runs in every tcpOpen before the open takes effect, on the caller's
+    // thread and outside the fake's lock (so it may block, and a close may
+    // come meanwhile); a result replaces the scripted one.
+    void setTcpOpenHook(std::function<std::optional<int>()> hook);
+    // The peer of a TCP link went away: the link is closed, the next read
+    // fails as a failed send does in the library (-106) and later ones find
+    // no link (-100), until the next open.
+    void breakTcp();
     // Every read fails with `code` (e.g. -102 for a silent device); kAnswer
     // lets the device answer again.
     void setReadResult(int code);
@@ -93,6 +101,8 @@ private:
     int m_comOpenResult = 0;
     int m_comSetupResult = 0;
     int m_tcpOpenResult = 0;
+    std::function<std::optional<int>()> m_tcpOpenHook;
+    bool m_sendFails = false;
     int m_readResult = kAnswer;
     std::deque<int> m_readQueue;
     std::function<std::optional<int>(const Request&)> m_readHook;
