@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <cerrno>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -270,17 +271,26 @@ std::optional<QString> ProfileFile::readString(const QString& section, const QSt
 
 bool ProfileFile::writeString(const QString& section, const QString& key, const QString& value)
 {
+    m_writeError = 0;
     // A line break or a misplaced bracket or '=' would turn one value into
     // other lines of the profile.
     const auto breaksLine = [](const QString& s) { return s.contains(u'\r') || s.contains(u'\n'); };
     if (breaksLine(section) || breaksLine(key) || breaksLine(value) || section.contains(u']') ||
         key.contains(u'=') || key.trimmed().isEmpty() || key.trimmed().startsWith(u'['))
         return false;
+    // errno is cleared first, so what it holds after a failure is the
+    // failing call's reason (the message names it), not an older one.
+    errno = 0;
     auto text = load();
-    if (!text)
-        return false;
-    text->setValue(section, key, value);
-    return save(*text);
+    if (text) {
+        text->setValue(section, key, value);
+        if (save(*text)) {
+            m_writeError = 0;
+            return true;
+        }
+    }
+    m_writeError = errno;
+    return false;
 }
 
 std::optional<QByteArray> ProfileFile::readBinary(const QString& section, const QString& entry)

@@ -85,6 +85,7 @@ public:
     std::optional<QByteArray> readBinary(const QString& section, const QString& entry) override;
     bool writeBinary(const QString& section, const QString& entry,
                      const QByteArray& bytes) override;
+    int lastWriteError() const override { return m_writeError; }
 
 private:
     // The file's text; nothing when it exists but cannot be read (it must
@@ -93,4 +94,5 @@ private:
     bool save(const ProfileText& text);
 
     QString m_path;
+    int m_writeError = 0;
 };
