@@ -84,8 +84,8 @@ bool CCPL_HL20App::SaveSettings()
 
 QString CCPL_HL20App::helpFilePath() const
 {
-    return m_paths.executableDir + (m_Settings.nLanguage == 1 ? QStringLiteral("/help_en.html")
-                                                              : QStringLiteral("/help_ru.html"));
+    return m_paths.helpFolder() + (m_Settings.nLanguage == 1 ? QStringLiteral("/help_en.html")
+                                                             : QStringLiteral("/help_ru.html"));
 }
 
 void CCPL_HL20App::OnHelp()

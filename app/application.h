@@ -48,8 +48,9 @@ public:
     // false: there is no message loop to run afterwards.
     bool InitInstance(const QStringList& arguments);
 
-    // Opens help_ru.html or help_en.html beside the executable; what the
-    // viewer answers is not reported.
+    // Opens help_ru.html or help_en.html from the help folder (beside the
+    // executable, or share/CPL_HLC20/ when installed); what the viewer
+    // answers is not reported.
     void OnHelp();
     QString helpFilePath() const;
 

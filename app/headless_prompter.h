@@ -13,6 +13,7 @@ class HeadlessPrompter final : public Prompter
 public:
     explicit HeadlessPrompter(std::FILE* out = stderr) : m_out(out) {}
     PromptAnswer ask(const PromptRequest& request) override;
+    bool canAnswer() const override { return false; }
 
 private:
     std::FILE* m_out;

@@ -31,6 +31,8 @@ int main(int argc, char** argv)
     }
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CPL_HLC20"));
+    // Lets a Wayland desktop match the windows to the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("CPL_HLC20"));
     // The windows run modally one after the other; closing the splash must
     // not end the program.
     QApplication::setQuitOnLastWindowClosed(false);

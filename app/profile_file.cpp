@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <cerrno>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -235,16 +236,19 @@ std::optional<ProfileText> ProfileFile::load() const
     QFile f(m_path);
     if (!f.exists())
         return ProfileText{};
-    const auto refuse = [this](const char* why) -> std::optional<ProfileText> {
+    // `reason` stays in errno, so a refused save names it.
+    const auto refuse = [this](const char* why, int reason) -> std::optional<ProfileText> {
         // Said once per file: every value read asks again.
         if (!m_refusalLogged)
             qWarning("%s: %s; its values are not used and the file is left as it is",
                      qPrintable(QDir::toNativeSeparators(m_path)), why);
         m_refusalLogged = true;
+        errno = reason;
         return std::nullopt;
     };
+    constexpr const char* kTooLarge = "larger than 1 MB, too large for a profile";
     if (f.size() > kMaxSize)
-        return refuse("larger than 1 MB, too large for a profile");
+        return refuse(kTooLarge, EFBIG);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
     // Read into one buffer of the file's size, grown only when the file
@@ -267,10 +271,10 @@ std::optional<ProfileText> ProfileFile::load() const
     if (f.error() != QFileDevice::NoError)
         return std::nullopt;
     if (bytes.size() > kMaxSize)
-        return refuse("larger than 1 MB, too large for a profile");
+        return refuse(kTooLarge, EFBIG);
     ProfileText text = ProfileText::parse(bytes);
     if (!text.decodedExactly())
-        return refuse("not valid text in the encoding its byte-order mark names");
+        return refuse("not valid text in the encoding its byte-order mark names", EILSEQ);
     return text;
 }
 
@@ -317,17 +321,26 @@ std::optional<QString> ProfileFile::readString(const QString& section, const QSt
 
 bool ProfileFile::writeString(const QString& section, const QString& key, const QString& value)
 {
+    m_writeError = 0;
     // A line break or a misplaced bracket or '=' would turn one value into
     // other lines of the profile.
     const auto breaksLine = [](const QString& s) { return s.contains(u'\r') || s.contains(u'\n'); };
     if (breaksLine(section) || breaksLine(key) || breaksLine(value) || section.contains(u']') ||
         key.contains(u'=') || key.trimmed().isEmpty() || key.trimmed().startsWith(u'['))
         return false;
+    // errno is cleared first, so what it holds after a failure is the
+    // failing call's reason (the message names it), not an older one.
+    errno = 0;
     auto text = load();
-    if (!text)
-        return false;
-    text->setValue(section, key, value);
-    return save(*text);
+    if (text) {
+        text->setValue(section, key, value);
+        if (save(*text)) {
+            m_writeError = 0;
+            return true;
+        }
+    }
+    m_writeError = errno;
+    return false;
 }
 
 std::optional<QByteArray> ProfileFile::readBinary(const QString& section, const QString& entry)

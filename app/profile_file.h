@@ -97,6 +97,7 @@ public:
     std::optional<QByteArray> readBinary(const QString& section, const QString& entry) override;
     bool writeBinary(const QString& section, const QString& entry,
                      const QByteArray& bytes) override;
+    int lastWriteError() const override { return m_writeError; }
 
 private:
     // The file's text; nothing when it exists but cannot be read (it must
@@ -107,4 +108,5 @@ private:
 
     QString m_path;
     mutable bool m_refusalLogged = false;
+    int m_writeError = 0;
 };

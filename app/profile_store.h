@@ -16,4 +16,7 @@ public:
     // False when the value could not be stored.
     virtual bool writeBinary(const QString& section, const QString& entry,
                              const QByteArray& bytes) = 0;
+    // The errno behind the last failed write, for the operator's message;
+    // 0 when the system gave none.
+    virtual int lastWriteError() const { return 0; }
 };

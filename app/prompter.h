@@ -30,6 +30,9 @@ class Prompter
 public:
     virtual ~Prompter() = default;
     virtual PromptAnswer ask(const PromptRequest& request) = 0;
+    // False when nobody can answer (no screen): a question then gets its
+    // default answer unseen, so a caller about to risk data must not ask.
+    virtual bool canAnswer() const { return true; }
 };
 
 // The answer of the request's default button: what Enter would give.

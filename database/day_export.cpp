@@ -1,6 +1,7 @@
 #include "database/day_export.h"
 
 #include "app/device_catalogue.h"
+#include "app/file_error.h"
 #include "app/language.h"
 #include "database/day_file.h"
 #include "database/export_text.h"
@@ -106,6 +107,7 @@ Result run(const Job& job, const Progress& progress, const WriterFactory& factor
         break;
     case DayFileReader::Status::OpenFailed:
         result.status = Status::OpenFailed;
+        result.error = errno;
         return result;
     case DayFileReader::Status::TooShort:
     case DayFileReader::Status::BadMagic:
@@ -127,8 +129,10 @@ Result run(const Job& job, const Progress& progress, const WriterFactory& factor
         QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                             QStringLiteral(".XXXXXX"));
         file.setAutoRemove(false);
+        errno = 0;
         if (!file.open()) {
             result.status = Status::CreateFailed;
+            result.error = errno;
             result.detail = file.errorString().toStdString();
             return result;
         }
@@ -150,11 +154,15 @@ Result run(const Job& job, const Progress& progress, const WriterFactory& factor
         rowsInSheet = 1;
         return true;
     };
+    // errno is cleared before each call that may fail, so what it holds
+    // after a failure is that call's reason, not an older one.
     const auto writeFailed = [&](Status status) {
         result.status = status;
+        result.error = errno;
         result.detail = writer->errorText();
         return result;
     };
+    errno = 0;
     if (!startSheet())
         return writeFailed(Status::CreateFailed);
 
@@ -166,14 +174,18 @@ Result run(const Job& job, const Progress& progress, const WriterFactory& factor
             return result;
         }
         const uint64_t n = std::min(kChunk, result.total - result.records);
+        errno = 0;
         if (!reader.readRecords(result.records, n, records)) {
             result.status = Status::ReadFailed;
+            result.error = errno;
             return result;
         }
         for (const _tagSTRUCT_DATA& record : records) {
+            errno = 0;
             if (capacity != 0 && rowsInSheet >= capacity && !startSheet())
                 return writeFailed(Status::WriteFailed);
             fillRow(date, record, cells);
+            errno = 0;
             if (!writer->addRow(cells))
                 return writeFailed(Status::WriteFailed);
             ++rowsInSheet;
@@ -185,6 +197,7 @@ Result run(const Job& job, const Progress& progress, const WriterFactory& factor
         return result;
     }
     reader.close();
+    errno = 0;
     if (!writer->close())
         return writeFailed(Status::WriteFailed);
     writer.reset();
@@ -196,6 +209,7 @@ Result run(const Job& job, const Progress& progress, const WriterFactory& factor
     if (std::rename(QFile::encodeName(temporary.path).constData(),
                     QFile::encodeName(job.targetPath).constData()) != 0) {
         result.status = Status::CreateFailed;
+        result.error = errno;
         result.detail = std::strerror(errno);
         return result;
     }
@@ -210,14 +224,17 @@ std::optional<PromptRequest> failureRequest(const Result& result, const QString&
     PromptRequest r;
     r.caption = language.text(export_text::kCaptionError);
     const QString source = language.text(export_text::kWriterSource);
-    const QString detail = QString::fromStdString(result.detail);
+    // The system's reason in the operator's language where there is one.
+    const QString detail = result.error != 0 ? file_error::reasonText(result.error, language)
+                                             : QString::fromStdString(result.detail);
     switch (result.status) {
     case Status::Written:
     case Status::Cancelled:
     case Status::HeaderReadFailed:
         return std::nullopt;
     case Status::OpenFailed:
-        r.text = language.text(export_text::kCantOpenDayFile);
+        r.text = file_error::withReason(language.text(export_text::kCantOpenDayFile), result.error,
+                                        language);
         r.icon = PromptIcon::Error;
         return r;
     case Status::Corrupt:
@@ -225,7 +242,8 @@ std::optional<PromptRequest> failureRequest(const Result& result, const QString&
         r.icon = PromptIcon::Warning;
         return r;
     case Status::ReadFailed:
-        r.text = language.text(export_text::kReadFailed);
+        r.text =
+            file_error::withReason(language.text(export_text::kReadFailed), result.error, language);
         r.icon = PromptIcon::Error;
         return r;
     case Status::CreateFailed:

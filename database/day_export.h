@@ -60,6 +60,7 @@ struct Result
     uint64_t total = 0;   // records counted at the start
     int sheets = 0;
     std::string detail; // the writer's or the system's reason, English
+    int error = 0;      // the errno behind the failure, 0 when none is known
 };
 
 // Called every few hundred records and at the end with records written and

@@ -1,10 +1,12 @@
 #include "database/day_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -215,6 +217,69 @@ QString fileName(const DayDate& date)
     return QString::asprintf("%.2d%.2d%.4d.db", int(date.day), int(date.month), int(date.year));
 }
 
+QString asideName(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString base = info.completeBaseName();
+    const QDir dir = info.absoluteDir();
+    for (int n = 1; n < 1000; ++n) {
+        const QString candidate = dir.filePath(base + QStringLiteral("-replaced-%1.db").arg(n));
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+            return candidate;
+    }
+    return {};
+}
+
+QString moveAside(const QString& path, int& error)
+{
+    error = 0;
+    const int fd = openDayFile(path, O_RDONLY);
+    if (fd < 0) {
+        error = errno;
+        return {};
+    }
+    // Held while the name changes, so a recorder cannot open the file
+    // between the look and the rename.
+    if (!lockAgainstWriters(fd)) {
+        error = errno;
+        ::close(fd);
+        return {};
+    }
+    const QByteArray from = nativePath(path);
+    QString moved;
+    // A few rounds: another program may take the chosen name meanwhile.
+    for (int round = 0; round < 3 && moved.isEmpty(); ++round) {
+        const QString target = asideName(path);
+        if (target.isEmpty()) {
+            error = EEXIST;
+            break;
+        }
+        const QByteArray to = nativePath(target);
+        int result =
+            ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system that cannot promise not to replace: a hard link
+            // fails on an existing name, and where there are none either
+            // (FAT) the name was found free a moment ago.
+            result = ::link(from.constData(), to.constData());
+            if (result == 0)
+                result = ::unlink(from.constData());
+            else if (errno != EEXIST && !QFileInfo::exists(target))
+                result = ::rename(from.constData(), to.constData());
+        }
+        if (result == 0)
+            moved = target;
+        else if (errno != EEXIST) {
+            error = errno;
+            break;
+        }
+    }
+    ::close(fd);
+    if (!moved.isEmpty())
+        syncFolderOf(moved);
+    return moved;
+}
+
 bool remove(const QString& path)
 {
     const QByteArray native = nativePath(path);
@@ -370,14 +435,17 @@ void DayFileWriter::close()
 DayFileWriter::OpenResult DayFileWriter::open(const QString& path, const DayDate& today)
 {
     close();
+    m_error = 0;
     // Two rounds at most: when another writer creates the file between our
     // look and our creation, the second round finds its file.
     for (int round = 0; round < 2; ++round) {
         const int fd = openDayFile(path, O_RDWR);
         if (fd >= 0)
             return continueExisting(fd, today);
-        if (errno != ENOENT)
+        if (errno != ENOENT) {
+            m_error = errno;
             return OpenResult::OpenFailed;
+        }
         if (const auto created = create(path, today))
             return *created;
     }
@@ -387,12 +455,14 @@ DayFileWriter::OpenResult DayFileWriter::open(const QString& path, const DayDate
 DayFileWriter::OpenResult DayFileWriter::continueExisting(int fd, const DayDate& today)
 {
     if (!lockAgainstWriters(fd)) {
+        m_error = errno;
         ::close(fd);
         return OpenResult::OpenFailed;
     }
     const int64_t size = fileSize(fd);
     uint8_t head[day_file::kHeaderSize] = {};
     if (size < 0 || readUpTo(fd, head, sizeof head, 0) < 0) {
+        m_error = errno;
         ::close(fd);
         return OpenResult::OpenFailed;
     }
@@ -401,12 +471,19 @@ DayFileWriter::OpenResult DayFileWriter::continueExisting(int fd, const DayDate&
     // 32 bits, cannot be continued with the records written here without
     // making the whole file unreadable; nor can a file whose header belongs to
     // another day, since every record would look like a day change at once.
-    const bool valid = day_file::check(head, size) == DayFileCheck::Valid &&
+    // Such a file still holds whole records every reader shows, so it is
+    // told apart from one that holds nothing readable.
+    const DayFileCheck check = day_file::check(head, size);
+    if (check == DayFileCheck::TooShort || check == DayFileCheck::BadMagic) {
+        ::close(fd);
+        return OpenResult::Unreadable;
+    }
+    const bool valid = check == DayFileCheck::Valid &&
                        header.alarmBlockSize == day_file::kAlarmBlockSize &&
                        header.valueBlockSize == day_file::kValueBlockSize && header.date == today;
     if (!valid) {
         ::close(fd);
-        return OpenResult::Invalid;
+        return OpenResult::NotContinuable;
     }
     m_fd = fd;
     m_date = header.date;
@@ -430,10 +507,13 @@ std::optional<DayFileWriter::OpenResult> DayFileWriter::create(const QString& pa
     const bool flush = m_durability == Durability::FlushEachRecord;
 
     int fd = ::open(nativeTemporary.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        m_error = errno;
         return OpenResult::OpenFailed;
+    }
     lockAgainstWriters(fd); // nobody else knows the name yet: cannot fail
     if (WriteDayFileHeader(fd, today) != day_file::kHeaderSize || (flush && ::fdatasync(fd) != 0)) {
+        m_error = errno;
         ::close(fd);
         ::unlink(nativeTemporary.constData());
         return OpenResult::CreateFailed;
@@ -455,11 +535,13 @@ std::optional<DayFileWriter::OpenResult> DayFileWriter::create(const QString& pa
         if (fd < 0) {
             if (errno == EEXIST)
                 return std::nullopt;
+            m_error = errno;
             return OpenResult::OpenFailed;
         }
         lockAgainstWriters(fd);
         if (WriteDayFileHeader(fd, today) != day_file::kHeaderSize ||
             (flush && ::fdatasync(fd) != 0)) {
+            m_error = errno;
             ::close(fd);
             ::unlink(nativeFinal.constData());
             return OpenResult::CreateFailed;
@@ -476,18 +558,25 @@ std::optional<DayFileWriter::OpenResult> DayFileWriter::create(const QString& pa
 
 bool DayFileWriter::append(const std::array<uint8_t, day_file::kRecordSize>& record)
 {
+    m_error = 0;
     if (m_fd < 0)
         return false;
     const off_t offset = off_t(day_file::kHeaderSize) + off_t(m_next) * day_file::kRecordSize;
+    const auto failed = [this](int error) {
+        m_error = error;
+        return false;
+    };
     if (!writeAllAt(m_fd, record.data(), record.size(), offset))
-        return false;
+        return failed(errno);
     if (m_durability == Durability::FlushEachRecord && ::fdatasync(m_fd) != 0)
-        return false;
+        return failed(errno);
     // Writing into a file that has been deleted succeeds and loses the data
     // when the file is closed: that is a failed record, not a recorded one.
     struct stat st;
-    if (::fstat(m_fd, &st) != 0 || st.st_nlink == 0)
-        return false;
+    if (::fstat(m_fd, &st) != 0)
+        return failed(errno);
+    if (st.st_nlink == 0)
+        return failed(ENOENT);
     ++m_next;
     return true;
 }

@@ -13,7 +13,7 @@
 //    24  24 zero bytes
 //   records of 8 + A + V bytes from offset 48, no gaps, no trailer
 //     0  0
-//     1  link flag          1 when the poll thread was running
+//     1  link flag          1 when the values came from an answering device
 //     2  hour, minute, second, unsigned 16-bit each, high byte first
 //     8  A alarm bytes      flag 8k+j is bit 7-j of byte k
 //   8+A  V value bytes      signed 32-bit little-endian values
@@ -102,7 +102,8 @@ uint32_t readerRecordSize(const DayFileHeader& header);
 // Whole records in a file of `fileSize` bytes; 0 for a file without them.
 uint64_t recordCount(int64_t fileSize, uint32_t recordSize);
 
-// The record the recorder writes. `linkByte` is the low byte of pollRunning.
+// The record the recorder writes. `linkByte` is 1 for values read from an
+// answering device, 0 for a gap.
 std::array<uint8_t, kRecordSize> encodeRecord(uint8_t linkByte, const DayTime& time,
                                               const std::array<bool, kAlarmCount>& alarms,
                                               const LiveValues::Sample& values);
@@ -115,6 +116,15 @@ void decodeRecord(const uint8_t* record, uint32_t alarmBytes, uint32_t valueByte
 
 // "DDMMYYYY.db", the name of the file recorded on `date`.
 QString fileName(const DayDate& date);
+
+// The first free name "<name>-replaced-<n>.db" (n from 1) beside the day
+// file `path`; the database window lists it by its header date like any
+// other day file. Empty when 999 such names are taken.
+QString asideName(const QString& path);
+// Renames the day file `path` to asideName(path), never replacing another
+// file and never while a recorder has it open; header and records stay as
+// they are. The new path, or empty with `error` set to the errno.
+QString moveAside(const QString& path, int& error);
 
 // Deletes a day file unless the recorder has it open: a file being recorded
 // cannot be removed (its recording would go on into a file nobody can see).
@@ -181,10 +191,15 @@ class DayFileWriter
 public:
     enum class Durability { FlushEachRecord, NoFlush };
     enum class OpenResult {
-        Created,      // a new file with its header; next index 0
-        Continued,    // an existing file; next index after its last whole record
-        OpenFailed,   // cannot be created or opened (folder missing, locked, no access)
-        Invalid,      // exists but cannot be continued; left untouched and closed
+        Created,    // a new file with its header; next index 0
+        Continued,  // an existing file; next index after its last whole record
+        OpenFailed, // cannot be created or opened (folder missing, locked, no access)
+        // Exists and readers can show it, but another date, other block
+        // sizes or another version: it cannot be continued. Left untouched.
+        NotContinuable,
+        // Exists but no reader can make sense of it (shorter than a header,
+        // no magic). Left untouched.
+        Unreadable,
         CreateFailed, // created, but its header could not be written; removed again
     };
 
@@ -207,6 +222,10 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     const DayDate& date() const { return m_date; }
     uint64_t nextIndex() const { return m_next; }
+    // The errno of the call that made the last open() or append() fail, so
+    // the message can name the reason (a full disk, a read-only disk); 0
+    // when the system gave none.
+    int lastError() const { return m_error; }
 
 private:
     OpenResult continueExisting(int fd, const DayDate& today);
@@ -217,4 +236,5 @@ private:
     int m_fd = -1;
     DayDate m_date;
     uint64_t m_next = 0;
+    int m_error = 0;
 };

@@ -1,12 +1,14 @@
 #include "database/recorder.h"
 
 #include "app/clock.h"
+#include "app/file_error.h"
 #include "app/language.h"
 #include "app/prompter.h"
 #include "app/text_ids.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 using namespace record_control;
@@ -19,6 +21,11 @@ DayDate dateOf(const QDateTime& t)
     return {uint16_t(d.day()), uint16_t(d.month()), uint16_t(d.year())};
 }
 
+QString nativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 DayTime timeOf(const QDateTime& t)
 {
     const QTime c = t.time();
@@ -27,16 +34,34 @@ DayTime timeOf(const QDateTime& t)
 
 // Error boxes that may appear over any window stay on top. The recorder's
 // own come from its worker thread and have no owner window.
-PromptRequest errorBox(const CLanguage& language, unsigned textId, PromptButtons buttons,
+PromptRequest errorBox(const CLanguage& language, const QString& text, PromptButtons buttons,
                        bool hasOwner = false)
 {
     PromptRequest r;
     r.caption = language.text(text_id::kErrorCaption);
-    r.text = language.text(textId);
+    r.text = text;
     r.icon = PromptIcon::Error;
     r.buttons = buttons;
     r.topMost = true;
     r.hasOwner = hasOwner;
+    return r;
+}
+
+PromptRequest errorBox(const CLanguage& language, unsigned textId, PromptButtons buttons,
+                       bool hasOwner = false)
+{
+    return errorBox(language, language.text(textId), buttons, hasOwner);
+}
+
+// The recorder's other boxes, on top and without an owner like its errors.
+PromptRequest textBox(PromptIcon icon, const QString& caption, const QString& text)
+{
+    PromptRequest r;
+    r.caption = caption;
+    r.text = text;
+    r.icon = icon;
+    r.topMost = true;
+    r.hasOwner = false;
     return r;
 }
 
@@ -208,19 +233,67 @@ bool Recorder::openDayFile()
         return true;
     case DayFileWriter::OpenResult::OpenFailed:
         switchOff();
-        tellError(text_id::kDayFileCannotOpen);
+        tellFileError(file_error_text::kDayFileNotOpened, path, m_file.lastError());
         return false;
     case DayFileWriter::OpenResult::CreateFailed:
         switchOff();
-        tellError(text_id::kDayFileCannotCreate);
+        tellFileError(file_error_text::kDayFileNotCreated, path, m_file.lastError());
         return false;
-    case DayFileWriter::OpenResult::Invalid:
+    case DayFileWriter::OpenResult::NotContinuable:
+        return m_prompter.canAnswer() ? offerMoveAside(path) : keepUnattended(path);
+    case DayFileWriter::OpenResult::Unreadable:
+        return m_prompter.canAnswer() ? offerRemoval(path) : keepUnattended(path);
+    }
+    return false;
+}
+
+bool Recorder::keepUnattended(const QString& path)
+{
+    // A default answer must never cost recorded data: with nobody at the
+    // screen nothing is moved or deleted, and recording stops with one line
+    // saying why.
+    switchOff();
+    m_prompter.ask(textBox(PromptIcon::Error, {},
+                           file_error::fileMessage(file_error_text::kDayFileKeptUnattended,
+                                                   nativePath(path), 0, m_language)));
+    return false;
+}
+
+bool Recorder::offerRemoval(const QString& path)
+{
+    switchOff();
+    PromptRequest r = errorBox(m_language, text_id::kDayFileDamagedRemove, PromptButtons::YesNo);
+    r.defaultButton = 1;
+    if (m_prompter.ask(r) == PromptAnswer::Yes)
+        day_file::remove(path);
+    return false;
+}
+
+bool Recorder::offerMoveAside(const QString& path)
+{
+    // Records of another layout or day are still shown by every reader: the
+    // file is renamed, never deleted, and recording goes on in a new file.
+    const QString proposed = day_file::asideName(path);
+    PromptRequest r = textBox(PromptIcon::Warning, m_language.text(text_id::kWarningCaption),
+                              m_language.text(file_error_text::kDayFileOtherLayout)
+                                  .arg(nativePath(path), QFileInfo(proposed).fileName()));
+    r.buttons = PromptButtons::YesNo;
+    r.defaultButton = 1;
+    if (proposed.isEmpty() || m_prompter.ask(r) != PromptAnswer::Yes) {
         switchOff();
-        if (m_prompter.ask(errorBox(m_language, text_id::kDayFileDamagedRemove,
-                                    PromptButtons::YesNo)) == PromptAnswer::Yes)
-            day_file::remove(path);
         return false;
     }
+    int error = 0;
+    const QString moved = day_file::moveAside(path, error);
+    if (moved.isEmpty()) {
+        switchOff();
+        tellFileError(file_error_text::kDayFileNotMoved, path, error);
+        return false;
+    }
+    m_prompter.ask(textBox(PromptIcon::Information, m_language.text(text_id::kProgramCaption),
+                           m_language.text(file_error_text::kDayFileMovedAside)
+                               .arg(nativePath(path), nativePath(moved))));
+    // Recording stays on: the next pass creates today's file afresh.
     return false;
 }
 
@@ -229,19 +302,29 @@ void Recorder::writeRecord(const QDateTime& now)
     std::array<bool, kAlarmCount> alarms{};
     for (int i = 0; i < kAlarmCount; ++i)
         alarms[size_t(i)] = m_alarms.isSet(i);
-    const auto record = day_file::encodeRecord(uint8_t(m_link.pollRunning.load()), timeOf(now),
-                                               alarms, m_shared.liveValues.snapshot());
+    const auto record =
+        day_file::encodeRecord(linkFlag(), timeOf(now), alarms, m_shared.liveValues.snapshot());
     if (!m_file.append(record)) {
         // Disk full, file removed, device error: what was not written must
-        // not look recorded. Recording stops and the operator is told as for
-        // a file that cannot be opened, since the remedy is the same.
+        // not look recorded. Recording stops and the operator is told why;
+        // the records before stay valid.
+        const int error = m_file.lastError();
+        const QString path = dayFilePath(m_file.date());
         m_file.close();
         switchOff();
-        tellError(text_id::kDayFileCannotOpen);
+        tellFileError(file_error_text::kDayFileNotWritten, path, error);
         return;
     }
     waitInterval();
     idleStep();
+}
+
+uint8_t Recorder::linkFlag() const
+{
+    // The values count as live only while the device answers: right after
+    // a connect they are the zeros the connection started from, and once
+    // requests go unanswered they are old. Such records are stored as gaps.
+    return m_link.pollRunning.load() == 1 && m_link.linkState.load() == 2 ? 1 : 0;
 }
 
 void Recorder::waitInterval()
@@ -276,9 +359,11 @@ void Recorder::switchOff()
     m_shared.UpdateRecordButtons();
 }
 
-void Recorder::tellError(unsigned textId)
+void Recorder::tellFileError(unsigned textId, const QString& path, int error)
 {
-    m_prompter.ask(errorBox(m_language, textId, PromptButtons::Ok));
+    m_prompter.ask(errorBox(m_language,
+                            file_error::fileMessage(textId, nativePath(path), error, m_language),
+                            PromptButtons::Ok));
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 // window renders it and sets the control bits. Recorder runs the loop on its
 // own thread with every collaborator injected.
 
+#include "app/prompter.h"
 #include "app/worker_thread.h"
 #include "database/database_options.h"
 #include "database/day_file.h"
@@ -23,7 +24,6 @@ class Clock;
 class QDateTime;
 class CLanguage;
 class ProfileStore;
-class Prompter;
 
 // Bits of recordControl.
 namespace record_control {
@@ -139,11 +139,16 @@ public:
 
 private:
     bool openDayFile();
+    bool keepUnattended(const QString& path);
+    bool offerRemoval(const QString& path);
+    bool offerMoveAside(const QString& path);
     void writeRecord(const QDateTime& now);
+    // 1 when the live values were read from an answering device.
+    uint8_t linkFlag() const;
     void waitInterval();
     void idleStep();
     void switchOff();
-    void tellError(unsigned textId);
+    void tellFileError(unsigned textId, const QString& path, int error);
 
     RecorderShared& m_shared;
     Clock& m_clock;

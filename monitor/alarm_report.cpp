@@ -2,6 +2,7 @@
 
 #include "app/device_catalogue.h"
 #include "app/device_link.h"
+#include "app/file_error.h"
 #include "app/language.h"
 #include "monitor/monitor_text.h"
 #include "monitor/report_text.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 
 namespace alarm_report {
@@ -223,12 +225,17 @@ QByteArray loadTemplate(int language)
     return f.readAll();
 }
 
-bool writeReport(const QString& path, const QByteArray& page)
+bool writeReport(const QString& path, const QByteArray& page, int* error)
 {
     QSaveFile f(path);
     // The report is written whole or not at all: a full disk must not leave
-    // a page cut in the middle under the operator's name.
-    return f.open(QIODevice::WriteOnly) && f.write(page) == page.size() && f.commit();
+    // a page cut in the middle under the operator's name. errno is cleared
+    // first so a failure names its own reason, not an older one.
+    errno = 0;
+    const bool written = f.open(QIODevice::WriteOnly) && f.write(page) == page.size() && f.commit();
+    if (error)
+        *error = written ? 0 : errno;
+    return written;
 }
 
 PromptRequest templateMissingRequest(const CLanguage& language)
@@ -237,10 +244,11 @@ PromptRequest templateMissingRequest(const CLanguage& language)
             PromptIcon::Error};
 }
 
-PromptRequest writeFailedRequest(const CLanguage& language)
+PromptRequest writeFailedRequest(const CLanguage& language, int error)
 {
     return {language.text(report_text::kCaptionError),
-            language.text(report_text::kCantCreateReport), PromptIcon::Error};
+            file_error::withReason(language.text(report_text::kCantCreateReport), error, language),
+            PromptIcon::Error};
 }
 
 PromptRequest viewQuestion(const CLanguage& language, const QString& path)

@@ -95,12 +95,14 @@ QByteArray build(const QByteArray& templ, const ReportFacts& facts,
 QByteArray loadTemplate(int language);
 
 // Writes the page; false when the file could not be created or written
-// completely (the operator is then told, message 85).
-bool writeReport(const QString& path, const QByteArray& page);
+// completely (the operator is then told, message 85), with `error` (when
+// given) set to the system's errno for it, 0 when there was none.
+bool writeReport(const QString& path, const QByteArray& page, int* error = nullptr);
 
 // Messages of the report command.
-PromptRequest templateMissingRequest(const CLanguage& language);            // 84
-PromptRequest writeFailedRequest(const CLanguage& language);                // 85
+PromptRequest templateMissingRequest(const CLanguage& language); // 84
+// 85, followed by the system's reason for `error` when there is one.
+PromptRequest writeFailedRequest(const CLanguage& language, int error = 0);
 PromptRequest viewQuestion(const CLanguage& language, const QString& path); // 88
 
 } // namespace alarm_report

@@ -3,6 +3,7 @@
 #include "app/clock.h"
 #include "app/device_link.h"
 #include "app/language.h"
+#include "app/port_access.h"
 #include "app/prompter.h"
 #include "app/settings_record.h"
 #include "app/text_ids.h"
@@ -63,7 +64,10 @@ ConnectResult ConnectionManager::Connect()
         const int opened = m_link.comOpen(settings_record::portName(m_settings));
         if (opened != HL20_OPEN_OK) {
             const int id = openFailureMessageId(OpenStep::SerialOpen, opened);
-            return fail(id, m_language.text(unsigned(id)));
+            return fail(id,
+                        m_language.text(unsigned(id)) +
+                            portAccessNote(m_language,
+                                           probePortAccess(settings_record::portName(m_settings))));
         }
         const int setUp =
             m_link.comSetup(uint32_t(m_settings.nBaudRate), uint32_t(m_settings.nDataBits),

@@ -1,10 +1,15 @@
 #include "params/param_file.h"
 #include "params/param_file_dialogs.h"
 
+#include "app/file_error.h"
 #include "app/language.h"
 #include "app/profile_file.h"
 #include "app/prompter.h"
 #include "params/param_texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
 
 namespace param_file {
 
@@ -65,8 +70,10 @@ Outcome SaveParameterFile(const QString& path, ParameterEditorModel& model, Prom
             }
             PromptRequest r;
             r.caption = language.text(param_text::kWarning);
-            r.text = formatParamText(language.text(param_text::kWriteFailed), int(it.reg()),
-                                     it.name().toUtf8().constData());
+            r.text = file_error::withReason(formatParamText(language.text(param_text::kWriteFailed),
+                                                            int(it.reg()),
+                                                            it.name().toUtf8().constData()),
+                                            file.lastWriteError(), language);
             r.icon = PromptIcon::Warning;
             r.buttons = PromptButtons::CancelTryContinue;
             r.defaultButton = 1;
@@ -86,6 +93,21 @@ Outcome SaveParameterFile(const QString& path, ParameterEditorModel& model, Prom
 void LoadParameterFile(const QString& path, ParameterEditorModel& model, Prompter& prompter)
 {
     const CLanguage& language = model.language();
+    {
+        // A file that cannot be read is not "loaded": the operator is told
+        // why and every value and mark stays as it was.
+        QFile probe(path);
+        errno = 0;
+        if (!probe.open(QIODevice::ReadOnly)) {
+            PromptRequest r;
+            r.caption = language.text(param_text::kWarning);
+            r.text = file_error::fileMessage(file_error_text::kFileNotRead,
+                                             QDir::toNativeSeparators(path), errno, language);
+            r.icon = PromptIcon::Warning;
+            prompter.ask(r);
+            return;
+        }
+    }
     const ProfileFile file(path);
     QStringList outOfRange;
     for (int i = 0; i < model.itemCount(); ++i) {

@@ -227,13 +227,15 @@ void DeviceSearch::run(const QStringList& ports, const SearchOptions& options,
                     uint8_t answer[kAnswerBufferSize] = {};
                     const int result =
                         m_link.read04(uint32_t(address), 0, 2, answer, kAnswerBufferSize);
-                    if (result < 1)
-                        continue; // no answer: the one retry
-                    const int type = result >= 2 ? (answer[0] << 8 | answer[1]) : -1;
+                    // An answer without both registers is a failed read
+                    // like no answer at all: a half-heard reply must not
+                    // list a device with a made-up version.
+                    if (result != 4)
+                        continue; // the one retry
+                    const int type = answer[0] << 8 | answer[1];
                     if (type == kDeviceType)
-                        found = FoundDevice{
-                            port, result >= 4 ? int(int16_t(answer[2] << 8 | answer[3])) : 0,
-                            address, si, options.timeoutMs};
+                        found = FoundDevice{port, int(int16_t(answer[2] << 8 | answer[3])), address,
+                                            si, options.timeoutMs};
                     break; // any answer ends this address
                 }
                 scanMs += int64_t(uint32_t(m_clock.tickCount() - began));

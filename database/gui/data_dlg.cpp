@@ -1,6 +1,7 @@
 #include "database/gui/data_dlg.h"
 
 #include "app/device_catalogue.h"
+#include "app/file_error.h"
 #include "app/language.h"
 #include "app/profile_store.h"
 #include "app/prompter.h"
@@ -846,7 +847,11 @@ void CDataDlg::OnSave()
     options.autoRecord = m_autoRecord->isChecked() ? 1 : 0;
     m_services.recorder.setOptions(options);
     if (!database_options::save(m_services.profile, options)) {
-        showMessage(kCaptionError, m_services.language.text(kSaveFailed), int(PromptIcon::Warning));
+        showMessage(kCaptionError,
+                    file_error::withReason(m_services.language.text(kSaveFailed),
+                                           m_services.profile.lastWriteError(),
+                                           m_services.language),
+                    int(PromptIcon::Warning));
         m_save->setEnabled(true);
     }
 }

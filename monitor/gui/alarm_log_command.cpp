@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QTimer>
+#include <cerrno>
 
 namespace {
 
@@ -78,8 +79,9 @@ AlarmLogOutcome runAlarmLogReport(QWidget* owner, const AlarmLogServices& s)
     // access costs no reads.
     {
         QFile probe(path);
+        errno = 0;
         if (!probe.open(QIODevice::WriteOnly)) {
-            s.prompter.ask(alarm_report::writeFailedRequest(language));
+            s.prompter.ask(alarm_report::writeFailedRequest(language, errno));
             return AlarmLogOutcome::WriteFailed;
         }
     }
@@ -117,8 +119,9 @@ AlarmLogOutcome runAlarmLogReport(QWidget* owner, const AlarmLogServices& s)
     facts.deviceEvents = std::move(events);
 
     const QByteArray page = alarm_report::build(templ, facts, s.catalogues, language);
-    if (!alarm_report::writeReport(path, page)) {
-        s.prompter.ask(alarm_report::writeFailedRequest(language));
+    int error = 0;
+    if (!alarm_report::writeReport(path, page, &error)) {
+        s.prompter.ask(alarm_report::writeFailedRequest(language, error));
         return AlarmLogOutcome::WriteFailed;
     }
     if (s.prompter.ask(alarm_report::viewQuestion(language, path)) != PromptAnswer::Yes)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace {
@@ -297,11 +298,13 @@ TEST_F(ProfileFileTest, FilesThatCannotBeReadWholeAreLeftUntouched)
     {
         const char* name;
         QByteArray file;
+        int reason; // what a refused save tells the operator
     } rows[] = {
-        {"over the size limit", overCap.left(ProfileFile::kMaxSize + 1)},
-        {"UTF-16LE of odd length", utf16File(QString::fromLatin1(profileText)) + 'x'},
-        {"UTF-16BE of odd length", utf16BeFile(QString::fromLatin1(profileText)) + 'x'},
-        {"UTF-8 with a broken sequence", "\xEF\xBB\xBF" + profileText + "note=\xC3\x28\r\n"},
+        {"over the size limit", overCap.left(ProfileFile::kMaxSize + 1), EFBIG},
+        {"UTF-16LE of odd length", utf16File(QString::fromLatin1(profileText)) + 'x', EILSEQ},
+        {"UTF-16BE of odd length", utf16BeFile(QString::fromLatin1(profileText)) + 'x', EILSEQ},
+        {"UTF-8 with a broken sequence", "\xEF\xBB\xBF" + profileText + "note=\xC3\x28\r\n",
+         EILSEQ},
     };
     for (const auto& r : rows) {
         writeAll(path(), r.file);
@@ -309,6 +312,7 @@ TEST_F(ProfileFileTest, FilesThatCannotBeReadWholeAreLeftUntouched)
         ProfileFile profile(path());
         EXPECT_FALSE(profile.readBinary("settings", "system").has_value()) << r.name;
         EXPECT_FALSE(profile.writeBinary("settings", "system", "\x34")) << r.name;
+        EXPECT_EQ(profile.lastWriteError(), r.reason) << r.name;
         EXPECT_FALSE(profile.readBinary("settings", "system").has_value()) << r.name;
         EXPECT_EQ(readAll(path()), r.file) << r.name;
         ASSERT_EQ(log.lines().size(), 1) << r.name;

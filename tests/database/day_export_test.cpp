@@ -2,6 +2,7 @@
 // failed or cancelled export leaves nothing under the chosen name, and the
 // column names and values the workbook gets.
 
+#include "app/file_error.h"
 #include "app/language.h"
 #include "database/day_export.h"
 #include "database/export_text.h"
@@ -66,6 +67,7 @@ struct FailureCase
     day_export::Status status;
     unsigned messageId; // 0: no message
     PromptIcon icon;
+    int error = 0; // the system's reason named after the message
 };
 
 class DayExportFailure : public DayExportTest, public ::testing::WithParamInterface<FailureCase>
@@ -103,7 +105,7 @@ TEST_P(DayExportFailure, ToldAndNothingWritten)
     EXPECT_EQ(request->caption, english.text(export_text::kCaptionError));
     QString expected = english.text(c.messageId);
     expected.replace(QStringLiteral("%s"), QStringLiteral("07032024.db"));
-    EXPECT_EQ(request->text, expected);
+    EXPECT_EQ(request->text, file_error::withReason(expected, c.error, english));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     day_export::Status::OpenFailed,
                     export_text::kCantOpenDayFile,
-                    PromptIcon::Error},
+                    PromptIcon::Error,
+                    ENOENT},
         FailureCase{"ShorterThanHeader", validHeader().left(47), day_export::Status::Corrupt,
                     export_text::kDayFileCorrupt, PromptIcon::Warning},
         FailureCase{"BadMagic", QByteArray("XB") + validHeader().mid(2),
@@ -153,6 +156,8 @@ TEST_F(DayExportTest, UnwritableTargetFolder)
                                          QDir::toNativeSeparators(target) + QStringLiteral("')")))
         << request->text.toStdString();
     EXPECT_TRUE(request->text.contains(english.text(export_text::kWriterSource)));
+    EXPECT_TRUE(request->text.endsWith(file_error::reasonText(ENOENT, english)))
+        << request->text.toStdString();
 }
 
 // Cancelled midway, or a row refused by the writer: the workbook that was
@@ -185,7 +190,10 @@ TEST_F(DayExportTest, CancelOrWriteFailureKeepsThePreviousWorkbook)
         bool addSheet(std::string_view) override { return true; }
         bool addRow(std::span<const WorkbookCell>) override
         {
-            return ++rows < 100 || fail("No space left on device");
+            if (++rows < 100)
+                return true;
+            errno = ENOSPC;
+            return fail("No space left on device");
         }
         bool close() override { return true; }
         uint64_t maxRowsPerSheet() const override { return 0; }
@@ -199,7 +207,8 @@ TEST_F(DayExportTest, CancelOrWriteFailureKeepsThePreviousWorkbook)
     const auto request = day_export::failureRequest(failed, {}, target, english);
     ASSERT_TRUE(request.has_value());
     EXPECT_TRUE(request->text.startsWith(QStringLiteral("Can not add data to the database.")));
-    EXPECT_TRUE(request->text.endsWith(QStringLiteral("No space left on device")));
+    EXPECT_TRUE(request->text.endsWith(QStringLiteral("no space left on the disk")))
+        << "the system's reason in the operator's language";
 
     EXPECT_EQ(workbooksLeft(), QStringList{QStringLiteral("Table_07032024.xls")});
     QFile old(target);

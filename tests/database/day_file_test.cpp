@@ -179,22 +179,23 @@ TEST(DayFile, ReadersAndTheRecorderJudgeEachHeader)
         {"valid", [](QByteArray&) {}, S::Ok, W::Continued},
         {"unchecked bytes", [](QByteArray& b) { b[2] = b[5] = b[8] = b[9] = '\xff'; }, S::Ok,
          W::Continued},
-        {"empty", [](QByteArray& b) { b.clear(); }, S::TooShort, W::Invalid},
-        {"47 bytes", [](QByteArray& b) { b.truncate(47); }, S::TooShort, W::Invalid},
-        {"magic", [](QByteArray& b) { b[0] = 'd'; }, S::BadMagic, W::Invalid},
-        {"magic byte 1", [](QByteArray& b) { b[1] = 'b'; }, S::BadMagic, W::Invalid},
-        {"byte 6 = 2", [](QByteArray& b) { b[6] = 2; }, S::WrongVersion, W::Invalid},
-        {"byte 7 = 1", [](QByteArray& b) { b[7] = 1; }, S::WrongVersion, W::Invalid},
+        {"empty", [](QByteArray& b) { b.clear(); }, S::TooShort, W::Unreadable},
+        {"47 bytes", [](QByteArray& b) { b.truncate(47); }, S::TooShort, W::Unreadable},
+        {"magic", [](QByteArray& b) { b[0] = 'd'; }, S::BadMagic, W::Unreadable},
+        {"magic byte 1", [](QByteArray& b) { b[1] = 'b'; }, S::BadMagic, W::Unreadable},
+        {"byte 6 = 2", [](QByteArray& b) { b[6] = 2; }, S::WrongVersion, W::NotContinuable},
+        {"byte 7 = 1", [](QByteArray& b) { b[7] = 1; }, S::WrongVersion, W::NotContinuable},
         // 8 + A + V is 0 in 32 bits: readers, taking 16 bits, step 65536.
-        {"A + V wraps", [](QByteArray& b) { b = header(kDay, 0xFFFFFFF8u, 0); }, S::Ok, W::Invalid},
+        {"A + V wraps", [](QByteArray& b) { b = header(kDay, 0xFFFFFFF8u, 0); }, S::Ok,
+         W::NotContinuable},
         {"A + V wraps to 8", [](QByteArray& b) { b = header(kDay, 0xFFFFFFFCu, 4); }, S::Ok,
-         W::Invalid},
-        {"other layout", [](QByteArray& b) { b = header(kDay, 4, 60); }, S::Ok, W::Invalid},
+         W::NotContinuable},
+        {"other layout", [](QByteArray& b) { b = header(kDay, 4, 60); }, S::Ok, W::NotContinuable},
         {"another day",
          [](QByteArray& b) {
              b = header({8, 3, 2024});
          },
-         S::Ok, W::Invalid},
+         S::Ok, W::NotContinuable},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -408,7 +409,9 @@ TEST(DayFile, EveryDamagedHeaderByteAndEveryCutIsJudged)
             const bool magic = at < 2, version = at == 6 || at == 7;
             const bool dateOrSizes = at >= 10 && at < 24;
             const S reader = magic ? S::BadMagic : version ? S::WrongVersion : S::Ok;
-            const W writer = magic || version || dateOrSizes ? W::Invalid : W::Continued;
+            const W writer = magic                    ? W::Unreadable
+                             : version || dateOrSizes ? W::NotContinuable
+                                                      : W::Continued;
             judge(file, reader, writer, 2);
         }
     }
@@ -416,7 +419,8 @@ TEST(DayFile, EveryDamagedHeaderByteAndEveryCutIsJudged)
         SCOPED_TRACE(testing::Message() << size << " bytes");
         judge(good.left(size),
               size < 48 ? DayFileReader::Status::TooShort : DayFileReader::Status::Ok,
-              size < 48 ? DayFileWriter::OpenResult::Invalid : DayFileWriter::OpenResult::Continued,
+              size < 48 ? DayFileWriter::OpenResult::Unreadable
+                        : DayFileWriter::OpenResult::Continued,
               size < 48 ? 0 : uint64_t(size - 48) / 68);
     }
 }

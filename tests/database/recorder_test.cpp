@@ -1,7 +1,10 @@
 #include "database/recorder.h"
 
+#include "app/file_error.h"
+#include "app/headless_prompter.h"
 #include "app/language.h"
 #include "app/text_ids.h"
+#include "database/day_file_list.h"
 #include "day_file_records.h"
 #include "memory_profile_store.h"
 #include "support/fake_clock.h"
@@ -13,12 +16,18 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -85,13 +94,22 @@ struct Rig
     // The one box the recorder showed, checked to be one of its error boxes.
     void expectOneErrorBox(unsigned textId, PromptButtons buttons) const
     {
+        expectOneErrorBox(language.text(textId), buttons);
+    }
+    void expectOneErrorBox(const QString& text, PromptButtons buttons) const
+    {
         const auto asked = prompter.asked();
         ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0].text, language.text(textId));
+        EXPECT_EQ(asked[0].text, text);
         EXPECT_EQ(asked[0].caption, language.text(text_id::kErrorCaption));
         EXPECT_EQ(asked[0].icon, PromptIcon::Error);
         EXPECT_EQ(asked[0].buttons, buttons);
         EXPECT_TRUE(asked[0].topMost);
+    }
+    // The recorder's message for `path` failing with `error`.
+    QString fileMessage(unsigned textId, const QString& path, int error) const
+    {
+        return file_error::fileMessage(textId, QDir::toNativeSeparators(path), error, language);
     }
     // Recording switched off as after every error.
     void expectSwitchedOff() const
@@ -155,6 +173,7 @@ TEST(Recorder, RecordsTheLiveStateIntoTodaysFile)
     rig.setOptions(0, 1);
     rig.recorder.loadOptions();
     rig.link.pollRunning = 1;
+    rig.link.linkState = 2;
     rig.alarms.set(0, true);
     rig.alarms.set(7, true);
     rig.live.store(0, 0x01020304);
@@ -204,7 +223,52 @@ TEST(Recorder, ContinuesTodaysFileOverItsPartialRecord)
     EXPECT_EQ(after.mid(48 + 3 * 68, 8).toHex(), QByteArray("0000000c00000000"));
 }
 
-TEST(Recorder, RefusesAFileItCannotContinueAndDeletesItOnYes)
+TEST(Recorder, ValuesNotReadFromAnAnsweringDeviceAreRecordedAsAGap)
+{
+    struct Row
+    {
+        const char* name;
+        int32_t pollRunning;
+        int32_t linkState;
+        char flag;
+    };
+    const Row rows[] = {
+        {"connected, no answer yet", 1, 0, '0'},
+        {"requests unanswered", 1, 1, '0'},
+        {"answering", 1, 2, '1'},
+        {"disconnected", 0, 0, '0'},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rig rig;
+        rig.link.pollRunning = row.pollRunning;
+        rig.link.linkState = row.linkState;
+        rig.shared.pressRecord();
+        ASSERT_TRUE(rig.runUntil([&] { return rig.recorder.nextIndex() == 1; }));
+        EXPECT_EQ(Rig::read(rig.today()).mid(48, 2).toHex(), QByteArray("000") + row.flag);
+    }
+}
+
+namespace {
+
+QByteArray otherBlockSizes()
+{
+    QByteArray h = headerFor({7, 3, 2024});
+    qToLittleEndian<uint32_t>(2, h.data() + 16);
+    qToLittleEndian<uint32_t>(8, h.data() + 20);
+    return h + QByteArray(18, '\x01') + QByteArray(18, '\x02');
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(Recorder, RenamesAReadableFileItCannotContinueOnlyOnYes)
 {
     struct Row
     {
@@ -217,25 +281,86 @@ TEST(Recorder, RefusesAFileItCannotContinueAndDeletesItOnYes)
     qToLittleEndian<uint32_t>(0xFFFFFFF8u, wraps.data() + 16);
     qToLittleEndian<uint32_t>(0, wraps.data() + 20);
     const Row rows[] = {
+        {"other block sizes", otherBlockSizes()},
         {"byte 6 = 2", version + record(1, 2, 3, 4)},
         {"A + V wraps", wraps + record(1, 2, 3, 4)},
-        {"too short", headerFor({7, 3, 2024}).left(47)},
-        {"another day's header", headerFor({6, 3, 2024})},
+        {"another day's header", headerFor({6, 3, 2024}) + record(1, 2, 3, 4)},
     };
     for (const Row& row : rows) {
         for (PromptAnswer answer : {PromptAnswer::Yes, PromptAnswer::No}) {
             SCOPED_TRACE(testing::Message()
                          << row.name << (answer == PromptAnswer::Yes ? ", Yes" : ", No"));
             Rig rig;
-            QFile f(rig.today());
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(row.file);
-            f.close();
+            writeFile(rig.today(), row.file);
+            const QString aside = QDir(rig.dir.path()).filePath("07032024-replaced-1.db");
+            writeFile(aside, "taken"); // the first free number is used
+            const QString moved = QDir(rig.dir.path()).filePath("07032024-replaced-2.db");
+            rig.prompter.queue(answer);
+
+            rig.shared.pressRecord();
+            ASSERT_TRUE(rig.recorder.runPass());
+            auto asked = rig.prompter.asked();
+            ASSERT_GE(asked.size(), 1u);
+            EXPECT_EQ(asked[0].text,
+                      rig.language.text(file_error_text::kDayFileOtherLayout)
+                          .arg(QDir::toNativeSeparators(rig.today()), "07032024-replaced-2.db"));
+            EXPECT_EQ(asked[0].buttons, PromptButtons::YesNo);
+            EXPECT_EQ(defaultAnswer(asked[0]), PromptAnswer::No);
+            EXPECT_EQ(Rig::read(aside), "taken");
+            if (answer == PromptAnswer::No) {
+                EXPECT_EQ(asked.size(), 1u);
+                rig.expectSwitchedOff();
+                EXPECT_EQ(Rig::read(rig.today()), row.file);
+                EXPECT_FALSE(QFile::exists(moved));
+                continue;
+            }
+            ASSERT_EQ(asked.size(), 2u);
+            EXPECT_EQ(asked[1].text, rig.language.text(file_error_text::kDayFileMovedAside)
+                                         .arg(QDir::toNativeSeparators(rig.today()),
+                                              QDir::toNativeSeparators(moved)));
+            EXPECT_EQ(Rig::read(moved), row.file) << "header and records as they were";
+            // Recording goes on in a new file of today.
+            ASSERT_TRUE(rig.runUntil([&] { return rig.recorder.nextIndex() == 1; }));
+            EXPECT_EQ(rig.prompter.count(), 2u);
+            EXPECT_EQ(Rig::read(rig.today()).left(48), headerFor({7, 3, 2024}));
+            if (row.file == otherBlockSizes()) {
+                DayFileList list(rig.dir.path(), rig.prompter, rig.language);
+                list.refresh();
+                QStringList names;
+                for (const DayFileEntry& e : list.entries())
+                    names << e.name;
+                EXPECT_TRUE(names.contains("07032024-replaced-2.db"))
+                    << names.join(' ').toStdString();
+            }
+        }
+    }
+}
+
+TEST(Recorder, OffersOnlyAnUnreadableFileForDeletionWithNoPreselected)
+{
+    struct Row
+    {
+        const char* name;
+        QByteArray file;
+    };
+    QByteArray magic = headerFor({7, 3, 2024}) + record(1, 2, 3, 4);
+    magic[0] = 'X';
+    const Row rows[] = {
+        {"too short", headerFor({7, 3, 2024}).left(47)},
+        {"wrong magic", magic},
+    };
+    for (const Row& row : rows) {
+        for (PromptAnswer answer : {PromptAnswer::Yes, PromptAnswer::No}) {
+            SCOPED_TRACE(testing::Message()
+                         << row.name << (answer == PromptAnswer::Yes ? ", Yes" : ", No"));
+            Rig rig;
+            writeFile(rig.today(), row.file);
             rig.prompter.queue(answer);
 
             rig.shared.pressRecord();
             ASSERT_TRUE(rig.recorder.runPass());
             rig.expectOneErrorBox(text_id::kDayFileDamagedRemove, PromptButtons::YesNo);
+            EXPECT_EQ(defaultAnswer(rig.prompter.asked()[0]), PromptAnswer::No);
             rig.expectSwitchedOff();
             if (answer == PromptAnswer::Yes)
                 EXPECT_FALSE(QFile::exists(rig.today()));
@@ -245,6 +370,44 @@ TEST(Recorder, RefusesAFileItCannotContinueAndDeletesItOnYes)
             ASSERT_TRUE(rig.recorder.runPass());
             EXPECT_EQ(rig.prompter.count(), 1u) << "asked once; recording stays off";
         }
+    }
+}
+
+TEST(Recorder, WithoutAScreenAFileItCannotContinueIsKeptAndListed)
+{
+    const QByteArray unreadable = headerFor({7, 3, 2024}).left(47);
+    for (const QByteArray& file : {otherBlockSizes(), unreadable}) {
+        Rig rig;
+        std::FILE* err = std::tmpfile();
+        ASSERT_NE(err, nullptr);
+        HeadlessPrompter headless(err);
+        Recorder recorder{rig.shared,   rig.clock,      headless, rig.profile,
+                          rig.language, rig.dir.path(), rig.link, rig.alarms};
+        writeFile(rig.today(), file);
+
+        rig.shared.pressRecord();
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(recorder.runPass());
+        EXPECT_EQ(rig.shared.recordControl.load(), 0u);
+        EXPECT_EQ(Rig::read(rig.today()), file) << "nothing deleted, nothing moved";
+        EXPECT_EQ(QDir(rig.dir.path()).entryList(QDir::Files).size(), 1);
+
+        std::rewind(err);
+        char line[1024] = {};
+        std::string said;
+        while (std::fgets(line, sizeof line, err))
+            said += line;
+        std::fclose(err);
+        EXPECT_EQ(QString::fromLocal8Bit(said),
+                  rig.fileMessage(file_error_text::kDayFileKeptUnattended, rig.today(), 0) + '\n')
+            << "one line on the error stream";
+
+        if (file == unreadable)
+            continue;
+        DayFileList list(rig.dir.path(), rig.prompter, rig.language);
+        list.refresh();
+        ASSERT_EQ(list.entries().size(), 1u);
+        EXPECT_EQ(recordsOf(list.pathOf(0)).size(), 2u) << "its records are still shown";
     }
 }
 
@@ -406,18 +569,19 @@ TEST(Recorder, AFileThatCannotBeOpenedOrCreatedSwitchesRecordingOff)
         const char* name;
         std::function<void(Rig&, std::optional<FileSizeLimit>&, DayFileWriter&)> arrange;
         unsigned textId;
+        int error;
     };
     const Row rows[] = {
         {"folder missing",
          [](Rig& r, auto&, auto&) { ASSERT_TRUE(QDir(r.dir.path()).removeRecursively()); },
-         text_id::kDayFileCannotOpen},
+         file_error_text::kDayFileNotOpened, ENOENT},
         {"another writer holds it",
          [](Rig& r, auto&, DayFileWriter& other) {
              ASSERT_EQ(other.open(r.today(), {7, 3, 2024}), DayFileWriter::OpenResult::Created);
          },
-         text_id::kDayFileCannotOpen},
+         file_error_text::kDayFileNotOpened, EWOULDBLOCK},
         {"header cannot be written", [](Rig&, auto& limit, auto&) { limit.emplace(20); },
-         text_id::kDayFileCannotCreate},
+         file_error_text::kDayFileNotCreated, EFBIG},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -429,10 +593,11 @@ TEST(Recorder, AFileThatCannotBeOpenedOrCreatedSwitchesRecordingOff)
         rig.shared.pressRecord();
         ASSERT_TRUE(rig.recorder.runPass());
         limit.reset();
-        rig.expectOneErrorBox(row.textId, PromptButtons::Ok);
+        rig.expectOneErrorBox(rig.fileMessage(row.textId, rig.today(), row.error),
+                              PromptButtons::Ok);
         EXPECT_FALSE(rig.prompter.asked()[0].hasOwner);
         rig.expectSwitchedOff();
-        if (row.textId == text_id::kDayFileCannotCreate) {
+        if (row.textId == file_error_text::kDayFileNotCreated) {
             EXPECT_TRUE(QDir(rig.dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
                 << "a file without its header is not left behind";
         }
@@ -457,10 +622,13 @@ TEST(Recorder, AFailedRecordWriteIsNotCountedAsRecorded)
     {
         const char* name;
         std::function<void(Rig&, std::optional<FileSizeLimit>&)> fail;
+        int error;
     };
     const Row rows[] = {
-        {"file removed", [](Rig& r, auto&) { ASSERT_TRUE(QFile::remove(r.today())); }},
-        {"disk full", [](Rig&, auto& limit) { limit.emplace(48 + 2 * 68 + 30); }},
+        {"file removed", [](Rig& r, auto&) { ASSERT_TRUE(QFile::remove(r.today())); }, ENOENT},
+        // The size limit refuses the write with EFBIG, as a full disk does
+        // with ENOSPC: the message names the reason the system gave.
+        {"no room", [](Rig&, auto& limit) { limit.emplace(48 + 2 * 68 + 30); }, EFBIG},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -473,7 +641,9 @@ TEST(Recorder, AFailedRecordWriteIsNotCountedAsRecorded)
         row.fail(rig, limit);
         ASSERT_TRUE(rig.recorder.runPass());
         limit.reset();
-        rig.expectOneErrorBox(text_id::kDayFileCannotOpen, PromptButtons::Ok);
+        rig.expectOneErrorBox(
+            rig.fileMessage(file_error_text::kDayFileNotWritten, rig.today(), row.error),
+            PromptButtons::Ok);
         rig.expectSwitchedOff();
         const size_t kept = recordsOf(rig.today()).size();
         if (QFile::exists(rig.today())) {
@@ -485,6 +655,82 @@ TEST(Recorder, AFailedRecordWriteIsNotCountedAsRecorded)
         ASSERT_TRUE(rig.runUntil([&] { return recordsOf(rig.today()).size() == kept + 1; }));
         EXPECT_EQ(rig.prompter.count(), 1u);
     }
+}
+
+namespace {
+
+bool writeText(const char* path, const char* text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, text, std::strlen(text)) == ssize_t(std::strlen(text));
+    ::close(fd);
+    return ok;
+}
+
+// Puts the calling (single-threaded) process into mount namespaces of its
+// own and mounts a tmpfs of `size` over `folder`, as a disk that fills up.
+// False where the system allows neither (no privilege, no namespaces).
+bool mountSmallDisk(const QByteArray& folder, const char* size)
+{
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWNS) != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        const QByteArray uidMap = QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1";
+        const QByteArray gidMap = QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1";
+        if (!writeText("/proc/self/setgroups", "deny") ||
+            !writeText("/proc/self/uid_map", uidMap.constData()) ||
+            !writeText("/proc/self/gid_map", gidMap.constData()))
+            return false;
+    }
+    // Private first: the small disk must not appear outside this process.
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("hlc-test", folder.constData(), "tmpfs", 0, size) == 0;
+}
+
+} // namespace
+
+// A real full disk: the recorder, in a child process, records into a tmpfs of
+// 16 KiB until the system refuses with ENOSPC; the message names the disk.
+TEST(Recorder, AFullDiskIsNamedAsTheReason)
+{
+    Rig rig;
+    rig.language.setLanguage(1);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipe[0]);
+        if (!mountSmallDisk(QFile::encodeName(rig.dir.path()), "size=16k"))
+            ::_exit(77);
+        rig.setOptions(1, 1);
+        rig.recorder.loadOptions();
+        for (int i = 0; i < 2000 && rig.prompter.count() == 0; ++i)
+            rig.recorder.runPass();
+        const QByteArray said =
+            rig.prompter.count() == 1 ? rig.prompter.asked()[0].text.toUtf8() : "no message";
+        const bool sent = ::write(pipe[1], said.constData(), size_t(said.size())) == said.size();
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    QByteArray said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, n);
+    ::close(pipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no mount namespace for a small disk here";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(QString::fromUtf8(said),
+              rig.fileMessage(file_error_text::kDayFileNotWritten, rig.today(), ENOSPC));
+    EXPECT_TRUE(said.contains("no space left on the disk")) << said.toStdString();
 }
 
 TEST(Recorder, RecordButtonsFollowTheControlWord)

@@ -99,7 +99,13 @@ void checkWriter(const QString& path, const uint8_t* data, size_t size)
                       le32(data + 16) == day_file::kAlarmBlockSize &&
                       le32(data + 20) == day_file::kValueBlockSize;
     if (!ours) {
-        expect(result == DayFileWriter::OpenResult::Invalid);
+        // Left alone either way; only a file without any readable record may
+        // be offered for deletion.
+        const bool readable =
+            size >= size_t(day_file::kHeaderSize) && data[0] == 'D' && data[1] == 'B';
+        expect(result == (readable ? DayFileWriter::OpenResult::NotContinuable
+                                   : DayFileWriter::OpenResult::Unreadable));
+        expect(!writer.isOpen());
         return;
     }
     expect(result == DayFileWriter::OpenResult::Continued);

@@ -4,6 +4,8 @@
 
 #include "database/save_file_chooser.h"
 #include "monitor/gui/alarm_log_command.h"
+
+#include "app/file_error.h"
 #include "monitor/gui/html_dialog.h"
 #include "monitor/report_text.h"
 #include "station/register_map.h"
@@ -126,7 +128,10 @@ private slots:
         rig.chooser.answer = SaveFileChoice{dir.filePath(QStringLiteral("gone/report.html")), 0};
         QCOMPARE(runAlarmLogReport(nullptr, rig.services), AlarmLogOutcome::WriteFailed);
         QCOMPARE(rig.prompter.count(), size_t(1));
-        QCOMPARE(rig.prompter.asked()[0].text, rig.text(report_text::kCantCreateReport));
+        // The maker's guess, then the reason the system gave.
+        QCOMPARE(
+            rig.prompter.asked()[0].text,
+            file_error::withReason(rig.text(report_text::kCantCreateReport), ENOENT, rig.language));
         QCOMPARE(rig.link.readCount(), size_t(0));
     }
 

@@ -9,6 +9,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace {
@@ -218,11 +219,17 @@ TEST(ReportFile, FailedWriteIsReported)
 {
     QTemporaryDir dir;
     EXPECT_TRUE(alarm_report::writeReport(dir.filePath(QStringLiteral("report.html")), "<html/>"));
-    EXPECT_FALSE(alarm_report::writeReport(dir.filePath(QStringLiteral("gone/report.html")), "x"));
+    int error = 0;
+    EXPECT_FALSE(
+        alarm_report::writeReport(dir.filePath(QStringLiteral("gone/report.html")), "x", &error));
+    EXPECT_EQ(error, ENOENT);
     CLanguage english;
     english.setLanguage(1);
-    const PromptRequest failed = alarm_report::writeFailedRequest(english);
-    EXPECT_EQ(failed.text, english.text(report_text::kCantCreateReport));
+    EXPECT_EQ(alarm_report::writeFailedRequest(english).text,
+              english.text(report_text::kCantCreateReport));
+    const PromptRequest failed = alarm_report::writeFailedRequest(english, ENOSPC);
+    EXPECT_EQ(failed.text, english.text(report_text::kCantCreateReport) +
+                               QStringLiteral("\r\nReason: no space left on the disk."));
     EXPECT_EQ(failed.caption, english.text(report_text::kCaptionError));
     EXPECT_EQ(failed.icon, PromptIcon::Error);
     const PromptRequest view = alarm_report::viewQuestion(english, QStringLiteral("/tmp/r.html"));

@@ -190,10 +190,20 @@ TEST_F(ParamFileTest, AFileWithoutTheSectionChangesNothingAndClearsTheMarks)
     item(150).OnUpdateValue(QStringLiteral("2"), prompter);
     writeFile(path("other.hlc20"), "just some text\r\n150=1\r\n");
     param_file::LoadParameterFile(path("other.hlc20"), model, prompter);
-    param_file::LoadParameterFile(path("missing.hlc20"), model, prompter);
     EXPECT_EQ(item(150).registerValue(), 2);
     EXPECT_FALSE(model.HasChangedParameters());
     EXPECT_EQ(prompter.asked().back().text, QStringLiteral("Load file settings success"));
+}
+
+TEST_F(ParamFileTest, AFileThatCannotBeReadIsNotReportedAsLoaded)
+{
+    item(150).OnUpdateValue(QStringLiteral("2"), prompter);
+    param_file::LoadParameterFile(path("missing.hlc20"), model, prompter);
+    EXPECT_EQ(item(150).registerValue(), 2);
+    EXPECT_TRUE(model.HasChangedParameters()) << "the marks stay";
+    EXPECT_EQ(prompter.asked().back().text,
+              QStringLiteral("The file %1 could not be read: the file or folder does not exist.")
+                  .arg(QDir::toNativeSeparators(path("missing.hlc20"))));
 }
 
 TEST_F(ParamFileTest, OutOfRangeValuesLoadMarkedAndAreNamed)

@@ -30,6 +30,7 @@ public:
         uint32_t address;
         int type = 17; // input register 0
         int firmware = 3;
+        int answerBytes = 4; // fewer: a well-formed answer that lacks registers
     };
 
     explicit BusLink(FakeClock* clock = nullptr) : m_clock(clock) {}
@@ -147,7 +148,7 @@ public:
             buffer[1] = uint8_t(c.type);
             buffer[2] = uint8_t(c.firmware >> 8);
             buffer[3] = uint8_t(c.firmware);
-            return 4;
+            return c.answerBytes;
         }
         return timedOut();
     }

@@ -78,17 +78,20 @@ TEST_F(DeviceSearchTest, AnswersThatAreNotAControllerAndTheOneRetry)
         int silentRequests;
         bool listed;
         size_t requestsAtAddress; // at the controller's setting
+        int answerBytes = 4;
     };
     const Row rows[] = {
         {"controller", 17, 0, true, 1},
         {"another device", 16, 0, false, 1}, // an answer: no retry
         {"silent once, answers the retry", 17, 1, true, 2},
         {"silent twice", 17, 2, false, 2},
+        // Only the type came back: a failed read, tried once more.
+        {"short answer", 17, 0, false, 2, 2},
     };
     for (const Row& r : rows) {
         FakeClock clock;
         BusLink link(&clock);
-        link.add({kPortA, 0, 0, 9, r.type, 3});
+        link.add({kPortA, 0, 0, 9, r.type, 3, r.answerBytes});
         link.silence(9, r.silentRequests);
         DeviceSearch search(link, clock, language);
         SearchOptions o;

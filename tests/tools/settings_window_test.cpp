@@ -1,4 +1,5 @@
 // The settings window driven through its controls.
+#include "app/file_error.h"
 #include "tools/gui/find_device_window.h"
 #include "tools/gui/settings_window.h"
 #include "tools/tools_text.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include <cerrno>
 
 namespace tt = tools_text;
 using C = CSettingsDlg;
@@ -274,7 +276,8 @@ void SettingsWindowTest::failedWriteKeepsTheWindowOpen()
     w.show();
     type(w, C::kAddressEdit, "9");
     click(w, C::kSaveButton);
-    QCOMPARE(rig.lastMessage(), rig.language.text(tt::kSaveFailed));
+    QCOMPARE(rig.lastMessage(),
+             file_error::withReason(rig.language.text(tt::kSaveFailed), ENOENT, rig.language));
     QCOMPARE(rig.prompter.asked().back().icon, PromptIcon::Error);
     QVERIFY(w.isVisible());
     // The record in memory holds the new values all the same.

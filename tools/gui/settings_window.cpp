@@ -1,6 +1,8 @@
 #include "tools/gui/settings_window.h"
 
+#include "app/file_error.h"
 #include "app/language.h"
+#include "app/profile_store.h"
 #include "app/prompter.h"
 #include "tools/gui/find_device_window.h"
 #include "tools/gui/tool_window_style.h"
@@ -432,7 +434,12 @@ void CSettingsDlg::OnSave()
         return;
     SettingsForm::store(entry(), m_services.settings);
     if (!SettingsForm::write(m_services.settings, m_services.profile)) {
-        notice(tt::kSaveFailed, tt::kSettingsTitle, PromptIcon::Error);
+        PromptRequest r;
+        r.caption = m_services.language.text(tt::kSettingsTitle);
+        r.text = file_error::withReason(m_services.language.text(tt::kSaveFailed),
+                                        m_services.profile.lastWriteError(), m_services.language);
+        r.icon = PromptIcon::Error;
+        m_services.prompter.ask(r);
         return;
     }
     notice(tt::kSaveDone, tt::kSettingsTitle, PromptIcon::Information);
