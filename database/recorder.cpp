@@ -321,10 +321,14 @@ void Recorder::writeRecord(const QDateTime& now)
 
 uint8_t Recorder::linkFlag() const
 {
-    // The values count as live only while the device answers: right after
-    // a connect they are the zeros the connection started from, and once
-    // requests go unanswered they are old. Such records are stored as gaps.
-    return m_link.pollRunning.load() == 1 && m_link.linkState.load() == 2 ? 1 : 0;
+    // The values count as live only while the device answers and after one
+    // full pass has read them all: right after a connect they are the zeros
+    // the connection started from, and once requests go unanswered they are
+    // old. Such records are stored as gaps.
+    return m_link.pollRunning.load() == 1 && m_link.linkState.load() == 2 &&
+                   m_link.valuesRead.load() == 1
+               ? 1
+               : 0;
 }
 
 void Recorder::waitInterval()

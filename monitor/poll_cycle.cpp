@@ -111,6 +111,7 @@ void PollCycle::begin(const _tagSTRUCT_SETTINGS& settings)
     m_passMask = 1;
     m_linkBroken = false;
     m_showingLost = false;
+    m_values.valuesRead.store(0);
     restartRateWindow();
 }
 
@@ -134,6 +135,7 @@ bool PollCycle::reopenLink()
 {
     const QString lost = m_language.text(text_id::kLinkLostReconnecting);
     m_values.linkState.store(1);
+    m_values.valuesRead.store(0);
     m_values.readsPerSecond.store(0.0f);
     m_display.modify([&](DisplayState& d) {
         d.linkStateText = lost;
@@ -208,6 +210,7 @@ template <class Decode> bool PollCycle::readBlock(uint32_t first, uint32_t count
         m_registersThisSecond += count;
         decode(block);
     } else {
+        ++m_failedReads;
         m_values.linkState.store(1);
         if (linkBroken(result)) {
             m_linkBroken = true;
@@ -235,6 +238,8 @@ bool PollCycle::readPass()
     if (!running())
         return false;
     updateRate();
+    const bool fullPass = m_passMask == 1;
+    m_failedReads = 0;
 
     // Runs one decoding function on the display state under its lock.
     auto show = [this](auto&& fn) {
@@ -303,6 +308,10 @@ bool PollCycle::readPass()
             return false;
     }
 
+    // The first full pass without a failed read makes the live values real;
+    // the recorder marks its records as linked only from then on.
+    if (fullPass && m_failedReads == 0)
+        m_values.valuesRead.store(1);
     m_passMask = (m_passMask >= 8) ? 1 : m_passMask * 2;
     return running();
 }

@@ -120,6 +120,7 @@ private:
     _tagSTRUCT_SETTINGS m_settings{};
     PollDecoder m_decoder;
     unsigned m_passMask = 1;
+    unsigned m_failedReads = 0; // in the current pass
     uint32_t m_registersThisSecond = 0;
     uint32_t m_rateDeadline = 0;
     std::atomic<int> m_heatGraphHeight{0};

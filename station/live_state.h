@@ -20,6 +20,9 @@ struct LinkValues
     std::atomic<int32_t> linkWatchdog{0}; // seconds left before the device counts as lost
     std::atomic<float> readsPerSecond{0.0f};
     std::atomic<int32_t> connectedSeconds{0};
+    // 1 once a full pass has read every measured value since the link was
+    // (re)opened; until then the live values are the zeros polling began with.
+    std::atomic<int32_t> valuesRead{0};
     std::atomic<int32_t> firmwareVersion{0};
 };
 

@@ -174,6 +174,7 @@ TEST(Recorder, RecordsTheLiveStateIntoTodaysFile)
     rig.recorder.loadOptions();
     rig.link.pollRunning = 1;
     rig.link.linkState = 2;
+    rig.link.valuesRead = 1;
     rig.alarms.set(0, true);
     rig.alarms.set(7, true);
     rig.live.store(0, 0x01020304);
@@ -230,19 +231,22 @@ TEST(Recorder, ValuesNotReadFromAnAnsweringDeviceAreRecordedAsAGap)
         const char* name;
         int32_t pollRunning;
         int32_t linkState;
+        int32_t valuesRead;
         char flag;
     };
     const Row rows[] = {
-        {"connected, no answer yet", 1, 0, '0'},
-        {"requests unanswered", 1, 1, '0'},
-        {"answering", 1, 2, '1'},
-        {"disconnected", 0, 0, '0'},
+        {"connected, no answer yet", 1, 0, 0, '0'},
+        {"first answers, pass not complete", 1, 2, 0, '0'},
+        {"requests unanswered", 1, 1, 1, '0'},
+        {"answering", 1, 2, 1, '1'},
+        {"disconnected", 0, 0, 0, '0'},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Rig rig;
         rig.link.pollRunning = row.pollRunning;
         rig.link.linkState = row.linkState;
+        rig.link.valuesRead = row.valuesRead;
         rig.shared.pressRecord();
         ASSERT_TRUE(rig.runUntil([&] { return rig.recorder.nextIndex() == 1; }));
         EXPECT_EQ(Rig::read(rig.today()).mid(48, 2).toHex(), QByteArray("000") + row.flag);

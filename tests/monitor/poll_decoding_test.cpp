@@ -519,4 +519,24 @@ TEST_F(PollDecoding, AShortAnswerIsAFailedRead)
     EXPECT_EQ(values.linkWatchdog.load(), 3) << "a short answer does not feed the watchdog";
 }
 
+TEST_F(PollDecoding, ValuesCountAsReadAfterTheFirstFullPassWithoutAFailure)
+{
+    // The recorder marks records as linked only from then on: before, the
+    // live values are the zeros polling began with.
+    beginPolling();
+    link.queueReadResults({-102}); // the sensors of the first pass go unanswered
+    passes(1);
+    EXPECT_EQ(values.linkState.load(), 2) << "later blocks of the pass answered";
+    EXPECT_EQ(values.valuesRead.load(), 0);
+    passes(3);
+    EXPECT_EQ(values.valuesRead.load(), 0) << "the passes between read only some values";
+    passes(1);
+    EXPECT_EQ(values.valuesRead.load(), 1);
+    link.setReadResult(-102);
+    passes(1);
+    EXPECT_EQ(values.valuesRead.load(), 1) << "staleness shows in the link state";
+    beginPolling();
+    EXPECT_EQ(values.valuesRead.load(), 0) << "a new connection starts unread";
+}
+
 } // namespace
