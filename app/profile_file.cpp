@@ -1,10 +1,12 @@
 #include "app/profile_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
@@ -97,24 +99,39 @@ QStringView unquoted(QStringView v)
     return v;
 }
 
-// Larger files are not profiles of ours; refusing them keeps a stray huge
-// file from eating the memory of the program.
-constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+// The bytes after a byte-order mark as text; `exact` false when they are not
+// valid text in `encoding`. A second mark is kept as a character, so that
+// the file is written back with it.
+QString decodeUnicode(QByteArrayView body, QStringConverter::Encoding encoding, bool& exact)
+{
+    QStringDecoder d(encoding,
+                     QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = d(body);
+    exact = !d.hasError() && (encoding == QStringConverter::Utf8 || body.size() % 2 == 0);
+    return text;
+}
+
+QByteArray encodeUnicode(const QString& text, QStringConverter::Encoding encoding)
+{
+    QStringEncoder e(encoding, QStringConverter::Flag::Stateless);
+    return e(text);
+}
 
 } // namespace
 
-ProfileText ProfileText::parse(const QByteArray& bytes)
+ProfileText ProfileText::parse(QByteArrayView bytes)
 {
     ProfileText t;
     QString text;
     if (bytes.startsWith("\xFF\xFE")) {
         t.m_encoding = Encoding::Utf16Le;
-        QStringDecoder d(QStringConverter::Utf16LE);
-        text = d(bytes.mid(2));
+        text = decodeUnicode(bytes.sliced(2), QStringConverter::Utf16LE, t.m_exact);
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        t.m_encoding = Encoding::Utf16Be;
+        text = decodeUnicode(bytes.sliced(2), QStringConverter::Utf16BE, t.m_exact);
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
         t.m_encoding = Encoding::Utf8;
-        QStringDecoder d(QStringConverter::Utf8);
-        text = d(bytes.mid(3));
+        text = decodeUnicode(bytes.sliced(3), QStringConverter::Utf8, t.m_exact);
     } else {
         // Latin-1 maps every byte to one character and back, so lines of
         // any 8-bit code page survive a save unchanged.
@@ -123,6 +140,7 @@ ProfileText ProfileText::parse(const QByteArray& bytes)
     if (text.isEmpty())
         return t;
     t.m_lines = text.split(u'\n');
+    text = QString(); // the lines hold their own copies
     if (t.m_lines.back().isEmpty())
         t.m_lines.removeLast(); // the line end of the last line
     for (QString& line : t.m_lines) {
@@ -140,14 +158,12 @@ QByteArray ProfileText::serialize() const
         text += u"\r\n";
     }
     switch (m_encoding) {
-    case Encoding::Utf16Le: {
-        QStringEncoder e(QStringConverter::Utf16LE);
-        return QByteArray("\xFF\xFE") + QByteArray(e(text));
-    }
-    case Encoding::Utf8: {
-        QStringEncoder e(QStringConverter::Utf8);
-        return QByteArray("\xEF\xBB\xBF") + QByteArray(e(text));
-    }
+    case Encoding::Utf16Le:
+        return QByteArray("\xFF\xFE") + encodeUnicode(text, QStringConverter::Utf16LE);
+    case Encoding::Utf16Be:
+        return QByteArray("\xFE\xFF") + encodeUnicode(text, QStringConverter::Utf16BE);
+    case Encoding::Utf8:
+        return QByteArray("\xEF\xBB\xBF") + encodeUnicode(text, QStringConverter::Utf8);
     case Encoding::EightBit:
         break;
     }
@@ -220,12 +236,46 @@ std::optional<ProfileText> ProfileFile::load() const
     QFile f(m_path);
     if (!f.exists())
         return ProfileText{};
-    if (f.size() > kMaxFileSize || !f.open(QIODevice::ReadOnly))
+    // `reason` stays in errno, so a refused save names it.
+    const auto refuse = [this](const char* why, int reason) -> std::optional<ProfileText> {
+        // Said once per file: every value read asks again.
+        if (!m_refusalLogged)
+            qWarning("%s: %s; its values are not used and the file is left as it is",
+                     qPrintable(QDir::toNativeSeparators(m_path)), why);
+        m_refusalLogged = true;
+        errno = reason;
         return std::nullopt;
-    const QByteArray bytes = f.read(kMaxFileSize + 1);
-    if (bytes.size() > kMaxFileSize || f.error() != QFileDevice::NoError)
+    };
+    constexpr const char* kTooLarge = "larger than 1 MB, too large for a profile";
+    if (f.size() > kMaxSize)
+        return refuse(kTooLarge, EFBIG);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
-    return ProfileText::parse(bytes);
+    // Read into one buffer of the file's size, grown only when the file
+    // grows meanwhile (or is a device that never ends), and never past one
+    // byte over the limit.
+    QByteArray bytes(std::min(f.size(), kMaxSize) + 1, Qt::Uninitialized);
+    qint64 got = 0;
+    for (;;) {
+        const qint64 n = f.read(bytes.data() + got, bytes.size() - got);
+        if (n <= 0)
+            break;
+        got += n;
+        if (got == bytes.size()) {
+            if (got > kMaxSize)
+                break;
+            bytes.resize(std::min(2 * got, kMaxSize + 1));
+        }
+    }
+    bytes.truncate(got);
+    if (f.error() != QFileDevice::NoError)
+        return std::nullopt;
+    if (bytes.size() > kMaxSize)
+        return refuse(kTooLarge, EFBIG);
+    ProfileText text = ProfileText::parse(bytes);
+    if (!text.decodedExactly())
+        return refuse("not valid text in the encoding its byte-order mark names", EILSEQ);
+    return text;
 }
 
 bool ProfileFile::save(const ProfileText& text)

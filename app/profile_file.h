@@ -11,12 +11,15 @@
 // Reading is lenient, because operators edit these files by hand: LF-only
 // lines, blanks around '=', section and key names in any letter case, and
 // files in UTF-16LE with a byte-order mark (how Windows keeps a Unicode
-// profile), UTF-8 with a byte-order mark, or 8-bit text are all accepted.
-// An 8-bit file is kept byte for byte, whatever its code page.
+// profile), UTF-16BE or UTF-8 with a byte-order mark, or 8-bit text are all
+// accepted. An 8-bit file is kept byte for byte, whatever its code page. A
+// Unicode file whose bytes are not valid text in its encoding is not used
+// at all: rewriting it would damage the lines it could not decode.
 
 #include "app/profile_store.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -35,10 +38,14 @@ std::optional<QByteArray> decode(QStringView letters);
 class ProfileText
 {
 public:
-    enum class Encoding { EightBit, Utf16Le, Utf8 };
+    enum class Encoding { EightBit, Utf16Le, Utf16Be, Utf8 };
 
     // Any bytes parse; a missing or empty file is an empty text.
-    static ProfileText parse(const QByteArray& fileBytes);
+    static ProfileText parse(QByteArrayView fileBytes);
+    // False when the bytes were not valid text in their Unicode encoding
+    // (an odd UTF-16 length, a broken UTF-8 sequence): the lines then hold
+    // replacement characters, and saving them would damage the file.
+    bool decodedExactly() const { return m_exact; }
     // The file as written: every line ended by CR LF, in the encoding the
     // text was read in (a byte-order mark first for the Unicode ones).
     QByteArray serialize() const;
@@ -61,6 +68,7 @@ private:
     int findKey(int header, int end, QStringView key) const;
 
     Encoding m_encoding = Encoding::EightBit;
+    bool m_exact = true;
     QStringList m_lines;
 };
 
@@ -72,6 +80,10 @@ private:
 class ProfileFile final : public ProfileStore
 {
 public:
+    // A profile holds a few kilobytes. Larger files are not read (their
+    // lines would cost many times their size in memory) and never written.
+    static constexpr qint64 kMaxSize = 1024 * 1024;
+
     explicit ProfileFile(QString path) : m_path(std::move(path)) {}
 
     const QString& path() const { return m_path; }
@@ -89,10 +101,12 @@ public:
 
 private:
     // The file's text; nothing when it exists but cannot be read (it must
-    // then not be overwritten, or its other values would be lost).
+    // then not be overwritten, or its other values would be lost). A file
+    // refused for its size or its bytes is named once on the log.
     std::optional<ProfileText> load() const;
     bool save(const ProfileText& text);
 
     QString m_path;
+    mutable bool m_refusalLogged = false;
     int m_writeError = 0;
 };

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,6 +32,34 @@ QByteArray utf16File(const QString& text)
     return QByteArray("\xFF\xFE") +
            QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
+
+QByteArray utf16BeFile(const QString& text)
+{
+    QByteArray bytes("\xFE\xFF");
+    for (const QChar c : text) {
+        bytes += char(c.unicode() >> 8);
+        bytes += char(c.unicode() & 0xFF);
+    }
+    return bytes;
+}
+
+// The lines the code under test writes to the log while it lives.
+class LogLines
+{
+public:
+    LogLines()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& line) { s_lines << line; });
+    }
+    ~LogLines() { qInstallMessageHandler(m_previous); }
+    const QStringList& lines() const { return s_lines; }
+
+private:
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
 
 } // namespace
 
@@ -79,6 +108,7 @@ TEST(ProfileText, ReadsHandEditedFiles)
         {"after other sections", "[a]\nsystem=DD\n[settings]\nx=1\nsystem=CB\n[b]\n", true},
         {"UTF-8 with mark", "\xEF\xBB\xBF[settings]\r\nsystem=CB\r\n", true},
         {"UTF-16LE with mark", utf16File(QStringLiteral("[settings]\r\nsystem=CB\r\n")), true},
+        {"UTF-16BE with mark", utf16BeFile(QStringLiteral("[settings]\r\nsystem=CB\r\n")), true},
         {"key in another section", "[other]\nsystem=CB\n", false},
         {"key before any section", "system=CB\n[settings]\n", false},
         {"commented out", "[settings]\n;system=CB\n", false},
@@ -228,4 +258,70 @@ TEST_F(ProfileFileTest, WhatCannotBeWrittenIsRefusedAndNothingChanges)
     EXPECT_FALSE(profile.writeString("settings", "a=b", "1"));
     EXPECT_FALSE(profile.writeString("set]tings", "a", "1"));
     EXPECT_EQ(readAll(other), QByteArray("[settings]\r\nsystem=AA\r\n"));
+}
+
+// A Unicode profile is written back in its own encoding with every byte the
+// save did not change, a second byte-order mark included.
+TEST_F(ProfileFileTest, UnicodeFilesKeepEveryLineASaveDoesNotTouch)
+{
+    const QString text =
+        QStringLiteral("[Заметки]\r\nОператор=Иванов\r\n[settings]\r\nsystem=CB\r\n");
+    const QString added = QStringLiteral("[other]\r\nk=v\r\n");
+    const struct
+    {
+        const char* name;
+        QByteArray before;
+        QByteArray after;
+    } rows[] = {
+        {"UTF-16BE", utf16BeFile(text), utf16BeFile(text + added)},
+        {"UTF-16LE, two marks", utf16File(QChar(0xFEFF) + text),
+         utf16File(QChar(0xFEFF) + text + added)},
+        {"UTF-8, two marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + text.toUtf8(),
+         "\xEF\xBB\xBF\xEF\xBB\xBF" + (text + added).toUtf8()},
+    };
+    for (const auto& r : rows) {
+        writeAll(path(), r.before);
+        ProfileFile profile(path());
+        EXPECT_EQ(profile.readBinary("settings", "system"), QByteArray("\x12")) << r.name;
+        ASSERT_TRUE(profile.writeString("other", "k", "v")) << r.name;
+        EXPECT_EQ(readAll(path()), r.after) << r.name;
+    }
+}
+
+// What cannot be read as it stands is not used and never rewritten; the log
+// says so once per file, however often the program asks.
+TEST_F(ProfileFileTest, FilesThatCannotBeReadWholeAreLeftUntouched)
+{
+    const QByteArray profileText = "[settings]\r\nsystem=CB\r\n";
+    const QByteArray overCap = profileText + QByteArray(ProfileFile::kMaxSize, ';');
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        int reason; // what a refused save tells the operator
+    } rows[] = {
+        {"over the size limit", overCap.left(ProfileFile::kMaxSize + 1), EFBIG},
+        {"UTF-16LE of odd length", utf16File(QString::fromLatin1(profileText)) + 'x', EILSEQ},
+        {"UTF-16BE of odd length", utf16BeFile(QString::fromLatin1(profileText)) + 'x', EILSEQ},
+        {"UTF-8 with a broken sequence", "\xEF\xBB\xBF" + profileText + "note=\xC3\x28\r\n",
+         EILSEQ},
+    };
+    for (const auto& r : rows) {
+        writeAll(path(), r.file);
+        LogLines log;
+        ProfileFile profile(path());
+        EXPECT_FALSE(profile.readBinary("settings", "system").has_value()) << r.name;
+        EXPECT_FALSE(profile.writeBinary("settings", "system", "\x34")) << r.name;
+        EXPECT_EQ(profile.lastWriteError(), r.reason) << r.name;
+        EXPECT_FALSE(profile.readBinary("settings", "system").has_value()) << r.name;
+        EXPECT_EQ(readAll(path()), r.file) << r.name;
+        ASSERT_EQ(log.lines().size(), 1) << r.name;
+        EXPECT_TRUE(log.lines()[0].contains(QStringLiteral("CPL_HLC20.INI"))) << r.name;
+    }
+
+    // A file of exactly the limit is still a profile.
+    writeAll(path(), overCap.left(ProfileFile::kMaxSize));
+    LogLines log;
+    EXPECT_EQ(ProfileFile(path()).readBinary("settings", "system"), QByteArray("\x12"));
+    EXPECT_TRUE(log.lines().isEmpty());
 }
