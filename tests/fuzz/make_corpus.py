@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed corpora of the fuzz targets into tests/fuzz/corpus/.
+"""Writes the seed corpora of the fuzz targets into tests/fuzz/corpus/
+(the fixtures and report templates of the tree seed them too, in place).
 
 A few small, valid and nearly valid inputs per target, so that the fuzzer
 starts inside the formats instead of having to find the magic numbers on
@@ -42,20 +43,14 @@ def main():
             "wrong_version.db": day_file(records=1).replace(b"\x01\x00", b"\x02\x00", 1),
         },
         "profile": {
-            "windows_ansi.INI": (ROOT / "tests/fixtures/profile/windows_ansi.INI").read_bytes(),
-            "windows_unicode.INI": (ROOT / "tests/fixtures/profile/windows_unicode.INI").read_bytes(),
             "utf16be.INI": utf16("[settings]\r\nsystem=CB\r\n[Заметки]\r\nОператор=Иванов\r\n", True),
             "utf8_lf.INI": b"\xef\xbb\xbf[settings]\nsystem = \"CB\"\n; note\n",
         },
         "param_file": {
-            "windows_ansi.hlc20": (ROOT / "tests/fixtures/params/windows_ansi.hlc20").read_bytes(),
-            "windows_utf16.hlc20": (ROOT / "tests/fixtures/params/windows_utf16.hlc20").read_bytes(),
             "edge_values.hlc20": b"[hlc20config]\r\n150= -2147483648\r\n151=+99999999999\r\n"
                                  b"152=12ab\r\n153=\r\n160=2147483647\r\n170=-5\r\n",
         },
         "report_template": {
-            "report_en.html": (ROOT / "resources/reports/report_en.html").read_bytes(),
-            "report_ru.html": (ROOT / "resources/reports/report_ru.html").read_bytes(),
             "placeholders.html": b"%%CURRENT_DATE%% %%CURRENT_TIMEX%% %%%% %%" + b"N" * 60
                                  + b"%% %%EVENT_TABLE_DEVICE%%%%EVENT_TABLE_DATA%% %%open",
         },

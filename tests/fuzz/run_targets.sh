@@ -14,7 +14,15 @@ work="$2"
 parallel="$3"
 shift 3
 seeds="$(cd "$(dirname "$0")" && pwd)/corpus"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 targets=(day_file profile param_file report_template)
+# Files the tree already holds seed their readers too, read in place rather
+# than copied into the corpus.
+declare -A shared_seeds=(
+    [profile]="$root/tests/fixtures/profile"
+    [param_file]="$root/tests/fixtures/params"
+    [report_template]="$root/resources/reports"
+)
 
 run_one() {
     local target="$1"
@@ -24,7 +32,8 @@ run_one() {
     mkdir -p "$out/corpus"
     local start=$SECONDS
     "$bin/hlc_${target}_fuzz" -max_len=4096 -print_final_stats=1 -artifact_prefix="$out/" "$@" \
-        "$out/corpus" "$seeds/$target" > "$out/log" 2>&1
+        "$out/corpus" "$seeds/$target" ${shared_seeds[$target]:+"${shared_seeds[$target]}"} \
+        > "$out/log" 2>&1
     echo "$? $((SECONDS - start))" > "$out/result"
 }
 
