@@ -38,7 +38,9 @@ bool startLogged(SimProcess& sim, SimProcess::Transport t, const QString& logPat
         return false;
     const int saved = ::dup(STDERR_FILENO);
     ::dup2(log, STDERR_FILENO);
-    const bool ok = sim.start(t, {"--verbose", "--restart-ms", "2000"}, error);
+    // The restart lasts long enough that a loaded machine still finds the
+    // device silent when it looks right after the command.
+    const bool ok = sim.start(t, {"--verbose", "--restart-ms", "5000"}, error);
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
     ::close(log);
