@@ -148,6 +148,7 @@ void DeviceSearch::run(const QStringList& ports, const SearchOptions& options,
         s.running = true;
         s.finished = false;
         s.devices.clear();
+        s.accessNote.clear();
         s.status = lang.text(tools_text::kSearchStarts);
         s.progress = SearchProgress{};
         s.progress.portCount = int(ports.size());
@@ -172,6 +173,8 @@ void DeviceSearch::run(const QStringList& ports, const SearchOptions& options,
         return p;
     };
 
+    QStringList deniedPorts;
+    QString accessNotes;
     bool done = false;
     for (int si = 0; si < settingCount && !done; ++si) {
         const SearchLineSetting& ls = kSearchLineSettings[size_t(si)];
@@ -190,8 +193,17 @@ void DeviceSearch::run(const QStringList& ports, const SearchOptions& options,
             m_link.setIoTimeout(options.timeoutMs);
             m_link.setIoProtocol(ls.protocol);
             if (m_link.comOpen(port) != HL20_OPEN_OK) {
-                // A port that does not open costs nothing.
+                // A port that does not open costs nothing. One this user may
+                // not open would look as empty as a silent one: the note
+                // saying how to get the right is kept for the end.
                 stepsSkipped += addresses;
+                if (options.portAccess && !deniedPorts.contains(port)) {
+                    const QString note = portAccessNote(lang, options.portAccess(port));
+                    if (!note.isEmpty()) {
+                        deniedPorts.append(port);
+                        accessNotes += note;
+                    }
+                }
                 continue;
             }
             status += lang.text(tools_text::kOpenedConfiguring);
@@ -254,6 +266,7 @@ void DeviceSearch::run(const QStringList& ports, const SearchOptions& options,
 
     publish([&](SearchSnapshot& s) {
         s.status = lang.text(tools_text::kSearchDone);
+        s.accessNote = accessNotes.trimmed();
         s.progress.stepsDone = stepsDone;
         s.progress.msLeft = 0;
         s.running = false;

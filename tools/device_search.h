@@ -10,6 +10,7 @@
 // The destructor stops and joins the worker, so an owner that outlives its
 // window never leaves a thread behind.
 
+#include "app/port_access.h"
 #include "app/worker_thread.h"
 
 #include <QString>
@@ -80,6 +81,9 @@ struct SearchOptions
     bool stopAtFirst = false;
     int firstAddress = 1;
     int lastAddress = 247;
+    // Why a port did not open, when the user's rights are the reason; tests
+    // put their own in, since root may open every device.
+    std::function<PortAccess(const QString& port)> portAccess = probePortAccess;
 };
 
 struct SearchProgress
@@ -106,6 +110,9 @@ struct SearchSnapshot
     QString status; // empty before the first search
     SearchProgress progress;
     std::vector<FoundDevice> devices; // in the order found
+    // Set when the search has ended: for each port this user may not open,
+    // how to get the right (empty when every port opened or was missing).
+    QString accessNote;
 };
 
 class DeviceSearch

@@ -121,6 +121,26 @@ TEST_F(DeviceSearchTest, PortsThatFailCostNothingOrAPause)
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), refused), statuses.end());
 }
 
+TEST_F(DeviceSearchTest, APortThisUserMayNotOpenIsExplainedOnceAtTheEnd)
+{
+    // Root opens every device, so the rights are the test's to give.
+    SearchOptions options;
+    options.portAccess = [](const QString& port) {
+        PortAccess a;
+        a.devicePath = port;
+        a.group = QStringLiteral("dialout");
+        a.denied = port == kPortA;
+        return a;
+    };
+    link.refuseOpen(kPortA);
+    link.refuseOpen(kPortB);
+    const SearchSnapshot s = runSearch({kPortA, kPortB}, options);
+    EXPECT_EQ(s.accessNote, portAccessNote(language, options.portAccess(kPortA)).trimmed())
+        << "one note for the denied port, at four line settings; none for the missing one";
+    EXPECT_TRUE(s.accessNote.contains(QStringLiteral("usermod")));
+    EXPECT_TRUE(runSearch({kPortB}, options).accessNote.isEmpty()) << "a new search starts clean";
+}
+
 TEST_F(DeviceSearchTest, StopAtFirstEndsWithTheFirstController)
 {
     link.add({kPortA, 0, 0, 1});

@@ -62,6 +62,7 @@ private slots:
     void closingDuringASearchLeavesNoThread();
     void screenReadersHearTheProgress();
     void aSearchThreadThatCannotStartIsReported();
+    void aPortThisUserMayNotOpenIsExplainedAtTheEnd();
 };
 
 void FindDeviceWindowTest::noToTheWarningLeavesStartDisabled()
@@ -196,6 +197,28 @@ void FindDeviceWindowTest::aSearchThreadThatCannotStartIsReported()
     QVERIFY(!w.searching());
     QVERIFY(control<QPushButton>(w, F::kCancelButton)->isEnabled());
     QVERIFY(!search.hasThread());
+}
+
+void FindDeviceWindowTest::aPortThisUserMayNotOpenIsExplainedAtTheEnd()
+{
+    // Without the note such a port looks as empty as a silent one.
+    ToolsWindowRig rig;
+    rig.link.refuseOpen(kPortA);
+    rig.searchOptions.portAccess = [](const QString& port) {
+        PortAccess a;
+        a.devicePath = port;
+        a.group = QStringLiteral("dialout");
+        a.denied = true;
+        return a;
+    };
+    Window win(rig, {kPortA});
+    rig.prompter.queue(PromptAnswer::Yes);
+    win.w.OnStartStop();
+    QTRY_VERIFY(!win.w.searching());
+    const PromptRequest told = rig.prompter.asked().back();
+    QCOMPARE(told.icon, PromptIcon::Warning);
+    QVERIFY2(told.text.contains(kPortA) && told.text.contains(QStringLiteral("dialout")),
+             qPrintable(told.text));
 }
 
 QTEST_MAIN(FindDeviceWindowTest)

@@ -266,8 +266,17 @@ void CFindDeviceDlg::render()
         m_startStop->setEnabled(true);
         // A row chosen while the search ran may be taken now.
         OnRowChosen();
-        if (m_closePending)
+        if (m_closePending) {
             done(Rejected);
+            return;
+        }
+        if (!s.accessNote.isEmpty()) {
+            PromptRequest note;
+            note.caption = m_language.text(tt::kWarningCaption);
+            note.text = s.accessNote;
+            note.icon = PromptIcon::Warning;
+            m_prompter.ask(note);
+        }
     }
 }
 
