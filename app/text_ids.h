@@ -63,8 +63,6 @@ constexpr unsigned kExit = 57;
 constexpr unsigned kRecorderCannotStart = 58; // "... Repeat?"
 
 // The recorder's day files.
-constexpr unsigned kDayFileCannotOpen = 60;
-constexpr unsigned kDayFileCannotCreate = 61;
 constexpr unsigned kDayFileDamagedRemove = 62; // "... Remove it?"
 
 constexpr unsigned kDisconnected = 63;

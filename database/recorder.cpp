@@ -32,28 +32,8 @@ DayTime timeOf(const QDateTime& t)
     return {uint16_t(c.hour()), uint16_t(c.minute()), uint16_t(c.second())};
 }
 
-// Error boxes that may appear over any window stay on top. The recorder's
-// own come from its worker thread and have no owner window.
-PromptRequest errorBox(const CLanguage& language, const QString& text, PromptButtons buttons,
-                       bool hasOwner = false)
-{
-    PromptRequest r;
-    r.caption = language.text(text_id::kErrorCaption);
-    r.text = text;
-    r.icon = PromptIcon::Error;
-    r.buttons = buttons;
-    r.topMost = true;
-    r.hasOwner = hasOwner;
-    return r;
-}
-
-PromptRequest errorBox(const CLanguage& language, unsigned textId, PromptButtons buttons,
-                       bool hasOwner = false)
-{
-    return errorBox(language, language.text(textId), buttons, hasOwner);
-}
-
-// The recorder's other boxes, on top and without an owner like its errors.
+// Boxes that may appear over any window stay on top. The recorder's own
+// come from its worker thread and have no owner window.
 PromptRequest textBox(PromptIcon icon, const QString& caption, const QString& text)
 {
     PromptRequest r;
@@ -63,6 +43,21 @@ PromptRequest textBox(PromptIcon icon, const QString& caption, const QString& te
     r.topMost = true;
     r.hasOwner = false;
     return r;
+}
+
+PromptRequest errorBox(const CLanguage& language, const QString& text, PromptButtons buttons,
+                       bool hasOwner = false)
+{
+    PromptRequest r = textBox(PromptIcon::Error, language.text(text_id::kErrorCaption), text);
+    r.buttons = buttons;
+    r.hasOwner = hasOwner;
+    return r;
+}
+
+PromptRequest errorBox(const CLanguage& language, unsigned textId, PromptButtons buttons,
+                       bool hasOwner = false)
+{
+    return errorBox(language, language.text(textId), buttons, hasOwner);
 }
 
 } // namespace
@@ -253,9 +248,9 @@ bool Recorder::keepUnattended(const QString& path)
     // screen nothing is moved or deleted, and recording stops with one line
     // saying why.
     switchOff();
-    m_prompter.ask(textBox(PromptIcon::Error, {},
-                           file_error::fileMessage(file_error_text::kDayFileKeptUnattended,
-                                                   nativePath(path), 0, m_language)));
+    m_prompter.ask(
+        textBox(PromptIcon::Error, {},
+                m_language.text(file_error_text::kDayFileKeptUnattended).arg(nativePath(path))));
     return false;
 }
 

@@ -8,7 +8,6 @@
 // window renders it and sets the control bits. Recorder runs the loop on its
 // own thread with every collaborator injected.
 
-#include "app/prompter.h"
 #include "app/worker_thread.h"
 #include "database/database_options.h"
 #include "database/day_file.h"
@@ -24,6 +23,7 @@ class Clock;
 class QDateTime;
 class CLanguage;
 class ProfileStore;
+class Prompter;
 
 // Bits of recordControl.
 namespace record_control {

@@ -19,12 +19,6 @@ constexpr int kDeviceType = 16;
 constexpr int kFirstFirmware = 1;
 constexpr int kLastFirmware = 10;
 
-std::array<int, 4> octets(uint32_t address)
-{
-    return {int(address >> 24 & 0xFF), int(address >> 16 & 0xFF), int(address >> 8 & 0xFF),
-            int(address & 0xFF)};
-}
-
 } // namespace
 
 ConnectionManager::ConnectionManager(const _tagSTRUCT_SETTINGS& settings, DeviceLink& link,

@@ -101,10 +101,16 @@ int openFailureMessageId(OpenStep step, int code)
     return stepMessage;
 }
 
+std::array<int, 4> octets(uint32_t address)
+{
+    return {int(address >> 24 & 0xFF), int(address >> 16 & 0xFF), int(address >> 8 & 0xFF),
+            int(address & 0xFF)};
+}
+
 QString ipAddressText(uint32_t address)
 {
-    return QString::asprintf("%d.%d.%d.%d", int(address >> 24 & 0xFF), int(address >> 16 & 0xFF),
-                             int(address >> 8 & 0xFF), int(address & 0xFF));
+    const auto o = octets(address);
+    return QString::asprintf("%d.%d.%d.%d", o[0], o[1], o[2], o[3]);
 }
 
 QString formatConnectionTime(int32_t seconds)

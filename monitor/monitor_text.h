@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <cstdint>
 
 // printf-style formatting of a format text taken from the string table.
@@ -37,7 +38,9 @@ int openFailureMessageId(OpenStep step, int code);
 // which on screen read as a gap ("9600  baud"); one space is shown.
 QString speedUnitText(const CLanguage& language);
 
-// The dotted-decimal form of an IPv4 address held high octet first.
+// The four octets of an IPv4 address held high octet first, in that order.
+std::array<int, 4> octets(uint32_t address);
+// Their dotted-decimal form.
 QString ipAddressText(uint32_t address);
 
 // "%02d : %02d : %02d" of hours, minutes and seconds.

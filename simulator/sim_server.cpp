@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace hlc20 {
 
@@ -30,6 +31,24 @@ constexpr int kTickMs = 50;
 std::string systemError(const std::string& what)
 {
     return what + ": " + std::strerror(errno);
+}
+
+// How many of `items` count towards a connection limit, and the one of them
+// idle longest: it makes room when a newcomer finds the limit reached.
+template <class Item, class Counts>
+std::pair<size_t, Item*> countAndIdlest(const std::vector<std::unique_ptr<Item>>& items,
+                                        Counts counts)
+{
+    size_t n = 0;
+    Item* idlest = nullptr;
+    for (const auto& item : items) {
+        if (!counts(*item))
+            continue;
+        ++n;
+        if (!idlest || item->lastActiveMs < idlest->lastActiveMs)
+            idlest = item.get();
+    }
+    return {n, idlest};
 }
 
 } // namespace
@@ -260,15 +279,7 @@ void SimServer::acceptTcp()
     if (fd < 0)
         return;
     const int64_t now = nowMs();
-    Link* idlest = nullptr;
-    size_t clients = 0;
-    for (auto& l : m_links) {
-        if (l->serial)
-            continue;
-        ++clients;
-        if (!idlest || l->lastActiveMs < idlest->lastActiveMs)
-            idlest = l.get();
-    }
+    const auto [clients, idlest] = countAndIdlest(m_links, [](const Link& l) { return !l.serial; });
     if (clients >= kMaxTcpClients && idlest) {
         // Refusing would let idle or half-open connections lock everyone out.
         std::fprintf(stderr,
@@ -301,15 +312,8 @@ void SimServer::acceptControl()
     const int fd = accept4(m_controlListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0)
         return;
-    TextClient* idlest = nullptr;
-    size_t clients = 0;
-    for (auto& c : m_textClients) {
-        if (!c->ownsFd || c->closing)
-            continue;
-        ++clients;
-        if (!idlest || c->lastActiveMs < idlest->lastActiveMs)
-            idlest = c.get();
-    }
+    const auto [clients, idlest] =
+        countAndIdlest(m_textClients, [](const TextClient& c) { return c.ownsFd && !c.closing; });
     if (clients >= kMaxControlClients && idlest) {
         std::fprintf(stderr, "hlc20-sim: %zu control clients: the one idle longest is closed\n",
                      clients);

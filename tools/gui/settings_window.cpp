@@ -386,9 +386,14 @@ void CSettingsDlg::pickColour(CColorRect* sample)
 
 void CSettingsDlg::notice(unsigned textId, unsigned captionId, PromptIcon icon)
 {
+    notice(m_services.language.text(textId), captionId, icon);
+}
+
+void CSettingsDlg::notice(const QString& text, unsigned captionId, PromptIcon icon)
+{
     PromptRequest r;
     r.caption = m_services.language.text(captionId);
-    r.text = m_services.language.text(textId);
+    r.text = text;
     r.icon = icon;
     m_services.prompter.ask(r);
 }
@@ -434,12 +439,9 @@ void CSettingsDlg::OnSave()
         return;
     SettingsForm::store(entry(), m_services.settings);
     if (!SettingsForm::write(m_services.settings, m_services.profile)) {
-        PromptRequest r;
-        r.caption = m_services.language.text(tt::kSettingsTitle);
-        r.text = file_error::withReason(m_services.language.text(tt::kSaveFailed),
-                                        m_services.profile.lastWriteError(), m_services.language);
-        r.icon = PromptIcon::Error;
-        m_services.prompter.ask(r);
+        notice(file_error::withReason(m_services.language.text(tt::kSaveFailed),
+                                      m_services.profile.lastWriteError(), m_services.language),
+               tt::kSettingsTitle, PromptIcon::Error);
         return;
     }
     notice(tt::kSaveDone, tt::kSettingsTitle, PromptIcon::Information);

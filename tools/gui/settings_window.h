@@ -126,6 +126,7 @@ private:
     void pickColour(CColorRect* sample);
     bool refuseIfInvalid();
     void notice(unsigned textId, unsigned captionId, PromptIcon icon);
+    void notice(const QString& text, unsigned captionId, PromptIcon icon);
 
     SettingsWindowServices m_services;
     SettingsForm m_form;
