@@ -99,11 +99,13 @@ public:
                      const QByteArray& bytes) override;
     int lastWriteError() const override { return m_writeError; }
 
-private:
-    // The file's text; nothing when it exists but cannot be read (it must
-    // then not be overwritten, or its other values would be lost). A file
-    // refused for its size or its bytes is named once on the log.
+    // The file's text, for a caller that reads many values at once; nothing
+    // when it exists but cannot be read (it must then not be overwritten,
+    // or its other values would be lost). A file refused for its size or its
+    // bytes is named once on the log.
     std::optional<ProfileText> load() const;
+
+private:
     bool save(const ProfileText& text);
 
     QString m_path;

@@ -108,16 +108,18 @@ void LoadParameterFile(const QString& path, ParameterEditorModel& model, Prompte
             return;
         }
     }
-    const ProfileFile file(path);
+    // Read once: every value comes from the same version of the file.
+    const std::optional<ProfileText> file = ProfileFile(path).load();
     QStringList outOfRange;
     for (int i = 0; i < model.itemCount(); ++i) {
         CValueMinMaxSubProp& it = model.item(i);
         if (it.kind() == ValueKind::TwoDecimals)
             continue;
         const int32_t current = it.registerValue();
-        const QString text = file.readString(kSection, QString::number(it.reg()))
-                                 .value_or(QString())
-                                 .left(kValueChars);
+        const QString text =
+            (file ? file->value(kSection, QString::number(it.reg())) : std::nullopt)
+                .value_or(QString())
+                .left(kValueChars);
         const int32_t next = text.isEmpty() ? current : wtoi(text);
         it.setRegisterValue(next);
         it.setChanged(next != current);

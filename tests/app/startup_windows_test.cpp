@@ -31,7 +31,7 @@ struct Fixture
     NoOpener opener;
     FakeLink link;
     WidgetStartupWindows windows{20ms, link, SystemClock::instance()};
-    CCPL_HL20App app{AppPaths{dir.path(), dir.path()}, guard, prompter, windows, opener};
+    CCPL_HL20App app{AppPaths{dir.path(), dir.path(), {}, false}, guard, prompter, windows, opener};
 };
 
 } // namespace
