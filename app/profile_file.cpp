@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
@@ -250,10 +251,23 @@ std::optional<ProfileText> ProfileFile::load() const
         return refuse(kTooLarge, EFBIG);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
-    // One buffer of the file's size (read() sizes it by what is left of the
-    // file), one byte over the limit at most, so a file grown meanwhile is
-    // still refused.
-    const QByteArray bytes = f.read(kMaxSize + 1);
+    // Read into one buffer of the file's size, grown only when the file
+    // grows meanwhile (or is a device that never ends), and never past one
+    // byte over the limit.
+    QByteArray bytes(std::min(f.size(), kMaxSize) + 1, Qt::Uninitialized);
+    qint64 got = 0;
+    for (;;) {
+        const qint64 n = f.read(bytes.data() + got, bytes.size() - got);
+        if (n <= 0)
+            break;
+        got += n;
+        if (got == bytes.size()) {
+            if (got > kMaxSize)
+                break;
+            bytes.resize(std::min(2 * got, kMaxSize + 1));
+        }
+    }
+    bytes.truncate(got);
     if (f.error() != QFileDevice::NoError)
         return std::nullopt;
     if (bytes.size() > kMaxSize)
