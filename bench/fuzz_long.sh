@@ -9,15 +9,14 @@
 # HLC_FUZZ_MAX_SECONDS caps each target's time as well (default: no cap);
 # the table then shows how many executions fitted.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/../scripts/common.sh"
+root="$HLC_ROOT"
 runs="${1:-10000000}"
 parallel="${HLC_FUZZ_PARALLEL:-2}"
-dir="$root/build-fuzz"
+dir="$HLC_FUZZ_BUILD"
 
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHLC_GUI=OFF -DHLC_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
-cmake --build "$dir" -j "$(nproc)" --target hlc_day_file_fuzz hlc_profile_fuzz \
-    hlc_param_file_fuzz hlc_report_template_fuzz > /dev/null
+hlc_fuzz_build hlc_day_file_fuzz hlc_profile_fuzz hlc_param_file_fuzz hlc_report_template_fuzz \
+    > /dev/null
 
 options=(-runs="$runs")
 [ -n "${HLC_FUZZ_MAX_SECONDS:-}" ] && options+=(-max_total_time="$HLC_FUZZ_MAX_SECONDS")

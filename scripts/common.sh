@@ -1,4 +1,4 @@
-# Shared by run.sh and test.sh: install what is missing, then build.
+# Shared by run.sh, test.sh, the test stages and bench/: install what is missing, then build.
 set -euo pipefail
 
 HLC_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -26,4 +26,13 @@ hlc_install_packages() {
 hlc_build() {
     cmake -S "$HLC_ROOT" -B "$HLC_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     cmake --build "$HLC_BUILD" -j "$(nproc)"
+}
+
+# The clang build of the fuzz targets, shared by the test stages and the long
+# runs in bench/, so they all configure build-fuzz/ alike.
+HLC_FUZZ_BUILD="$HLC_ROOT/build-fuzz"
+hlc_fuzz_build() {
+    cmake -S "$HLC_ROOT" -B "$HLC_FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHLC_GUI=OFF \
+        -DHLC_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+    cmake --build "$HLC_FUZZ_BUILD" -j "$(nproc)" --target "$@"
 }

@@ -4,11 +4,9 @@ set -euo pipefail
 source "$(dirname "$0")/../common.sh"
 cd "$HLC_ROOT"
 
-dir="$HLC_ROOT/build-fuzz"
+dir="$HLC_FUZZ_BUILD"
 seconds="${HLC_FUZZ_SECONDS:-25}"
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHLC_GUI=OFF -DHLC_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
-cmake --build "$dir" -j "$(nproc)" --target hl20_frames_fuzz
+hlc_fuzz_build hl20_frames_fuzz
 
 # Seeds: request selector (slave, function, register, buffer size, read
 # size) followed by a well-formed answer of each framing.

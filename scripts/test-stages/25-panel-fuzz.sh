@@ -6,12 +6,9 @@ set -euo pipefail
 source "$(dirname "$0")/../common.sh"
 cd "$HLC_ROOT"
 
-dir="$HLC_ROOT/build-fuzz"
+dir="$HLC_FUZZ_BUILD"
 seconds="${HLC_FUZZ_SECONDS:-15}"
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHLC_GUI=OFF -DHLC_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
-cmake --build "$dir" -j "$(nproc)" --target hlc_day_file_fuzz hlc_profile_fuzz \
-    hlc_param_file_fuzz hlc_report_template_fuzz
+hlc_fuzz_build hlc_day_file_fuzz hlc_profile_fuzz hlc_param_file_fuzz hlc_report_template_fuzz
 
 echo "== fuzzing the panel's readers for ${seconds}s each"
 bash tests/fuzz/run_targets.sh "$dir/bin" "$dir/panel_fuzz" "$(nproc)" -max_total_time="$seconds"
