@@ -55,7 +55,10 @@ for target in "${targets[@]}"; do
     rate=?
     [ "$runs" != "?" ] && [ "$seconds" -gt 0 ] && rate=$((runs / seconds))
     result="no crash"
-    if [ "$status" -ne 0 ]; then
+    if [ "$status" -eq 72 ]; then
+        # libFuzzer's exit status after Ctrl+C: stopped by hand, nothing found.
+        result="no crash (interrupted)"
+    elif [ "$status" -ne 0 ]; then
         failed=1
         crash=$(ls "$out"/crash-* "$out"/leak-* "$out"/timeout-* "$out"/oom-* 2>/dev/null | head -1)
         result="CRASH (exit $status) ${crash:-see $out/log}"
@@ -65,7 +68,7 @@ done
 if [ "$failed" -ne 0 ]; then
     for target in "${targets[@]}"; do
         read -r status _ < "$work/$target/result"
-        [ "$status" -eq 0 ] && continue
+        [ "$status" -eq 0 ] || [ "$status" -eq 72 ] && continue
         echo "== $target: end of its log"
         grep -B2 -A25 -m1 -E 'ERROR|runtime error|deadly signal|SUMMARY' "$work/$target/log" | head -60
     done
