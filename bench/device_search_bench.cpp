@@ -11,9 +11,9 @@
 // the line's settling after each); a shorter time-out scales every figure
 // down in proportion, the ratios stay.
 
-#include "app/clock.h"
-#include "app/device_link.h"
-#include "app/language.h"
+#include "foundation/clock.h"
+#include "foundation/device_link.h"
+#include "foundation/language.h"
 #include "support/sim_process.h"
 #include "tools/device_search.h"
 

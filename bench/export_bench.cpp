@@ -7,10 +7,10 @@
 //
 //   export_bench [runs]
 
-#include "app/device_catalogue.h"
-#include "app/language.h"
 #include "database/day_export.h"
 #include "database/day_file.h"
+#include "foundation/device_catalogue.h"
+#include "foundation/language.h"
 
 #include <QByteArray>
 #include <QFile>

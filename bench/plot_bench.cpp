@@ -11,10 +11,10 @@
 //
 //   plot_bench [runs]
 
-#include "app/language.h"
 #include "database/day_loader.h"
 #include "database/gui/graph_mix.h"
 #include "database/series_scale.h"
+#include "foundation/language.h"
 #include "tests/database/day_fixture.h"
 
 #include <QApplication>

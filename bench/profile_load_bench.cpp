@@ -10,7 +10,7 @@
 // of empty lines, the worst case for the list of lines) and files over the
 // limit, which are refused without being read.
 
-#include "app/profile_file.h"
+#include "foundation/profile_file.h"
 
 #include <QByteArray>
 #include <QFile>

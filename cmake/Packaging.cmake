@@ -28,7 +28,7 @@ set(HLC_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/CPL_HLC20)
 file(RELATIVE_PATH _hlc_bin_to_share
   ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${HLC_SHARE_DIR})
 if(TARGET hlc_core)
-  set_source_files_properties(app/data_root.cpp TARGET_DIRECTORY hlc_core
+  set_source_files_properties(foundation/data_root.cpp TARGET_DIRECTORY hlc_core
     PROPERTIES COMPILE_DEFINITIONS "HLC_SHARE_FROM_BIN=\"${_hlc_bin_to_share}\"")
 endif()
 

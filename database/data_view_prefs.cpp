@@ -1,6 +1,6 @@
 #include "database/data_view_prefs.h"
 
-#include "app/profile_store.h"
+#include "foundation/profile_store.h"
 #include "station/live_state.h"
 
 #include <QtEndian>

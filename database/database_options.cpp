@@ -1,6 +1,6 @@
 #include "database/database_options.h"
 
-#include "app/profile_store.h"
+#include "foundation/profile_store.h"
 
 #include <QtEndian>
 

@@ -2,7 +2,7 @@
 // Texts of the database window and the plot: the string ids the code uses
 // and the filling of "%s" places in texts of the string table.
 
-#include "app/language.h"
+#include "foundation/language.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "database/day_export.h"
 
-#include "app/device_catalogue.h"
-#include "app/file_error.h"
-#include "app/language.h"
 #include "database/day_file.h"
 #include "database/export_text.h"
+#include "foundation/device_catalogue.h"
+#include "foundation/file_error.h"
+#include "foundation/language.h"
 
 #include <QDir>
 #include <QFile>

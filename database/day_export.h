@@ -16,8 +16,8 @@
 //
 // Threads: run() may be called on any thread; `progress` is called on it.
 
-#include "app/prompter.h"
 #include "database/workbook_writer.h"
+#include "foundation/prompter.h"
 
 #include <QString>
 #include <QStringList>

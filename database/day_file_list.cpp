@@ -1,8 +1,8 @@
 #include "database/day_file_list.h"
 
-#include "app/language.h"
-#include "app/prompter.h"
 #include "database/database_text.h"
+#include "foundation/language.h"
+#include "foundation/prompter.h"
 
 #include <QDir>
 #include <algorithm>

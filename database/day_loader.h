@@ -3,8 +3,8 @@
 // thread so the window stays responsive while a day of records is read. A
 // file the recorder is appending to is read up to its last whole record.
 
-#include "app/worker_thread.h"
 #include "database/day_file.h"
+#include "foundation/worker_thread.h"
 
 #include <QString>
 #include <condition_variable>

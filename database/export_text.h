@@ -2,7 +2,7 @@
 // String ids of the workbook export (the device maker's table and our own
 // block from string_table::kExportFirst).
 
-#include "app/language.h"
+#include "foundation/language.h"
 
 namespace export_text {
 // Captions.

@@ -1,6 +1,6 @@
 #include "database/plot_view.h"
 
-#include "app/language.h"
+#include "foundation/language.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "database/recorder.h"
 
-#include "app/clock.h"
-#include "app/file_error.h"
-#include "app/language.h"
-#include "app/prompter.h"
-#include "app/text_ids.h"
+#include "foundation/clock.h"
+#include "foundation/file_error.h"
+#include "foundation/language.h"
+#include "foundation/prompter.h"
+#include "foundation/text_ids.h"
 
 #include <QDateTime>
 #include <QDir>

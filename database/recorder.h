@@ -8,9 +8,9 @@
 // window renders it and sets the control bits. Recorder runs the loop on its
 // own thread with every collaborator injected.
 
-#include "app/worker_thread.h"
 #include "database/database_options.h"
 #include "database/day_file.h"
+#include "foundation/worker_thread.h"
 #include "station/live_state.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "database/series_scale.h"
 
-#include "app/device_catalogue.h"
+#include "foundation/device_catalogue.h"
 
 int32_t SeriesScale::divisorOf(int measure)
 {

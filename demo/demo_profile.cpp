@@ -1,7 +1,7 @@
 #include "demo/demo_profile.h"
 
-#include "app/application.h"
-#include "app/profile_file.h"
+#include "foundation/profile_file.h"
+#include "foundation/settings_record.h"
 
 namespace demo_profile {
 
@@ -34,8 +34,8 @@ bool write(const QString& path, int tcpPort, std::optional<int> language, QStrin
            _tagSTRUCT_SETTINGS* written)
 {
     ProfileFile profile(path);
-    const QString section = QString::fromUtf16(CCPL_HL20App::kProfileSection);
-    const QString entry = QString::fromUtf16(CCPL_HL20App::kSettingsEntry);
+    const QString section = QString::fromUtf16(settings_record::kProfileSection);
+    const QString entry = QString::fromUtf16(settings_record::kSettingsEntry);
 
     std::optional<_tagSTRUCT_SETTINGS> existing;
     if (const auto stored = profile.readBinary(section, entry)) {

@@ -2,7 +2,7 @@
 // The profile of the demonstration that run.sh starts: the panel connects by
 // itself, over Modbus/TCP, to hlc20-sim on this machine.
 
-#include "app/settings_record.h"
+#include "foundation/settings_record.h"
 
 #include <QString>
 #include <optional>

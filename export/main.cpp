@@ -8,9 +8,9 @@
 // written; the exit code is 0 only when every file was written (1 when one
 // failed, 2 for a wrong command line).
 
-#include "app/language.h"
 #include "database/day_export.h"
 #include "database/export_text.h"
+#include "foundation/language.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "monitor/alarm_list_model.h"
 
-#include "app/clock.h"
-#include "app/device_link.h"
-#include "app/language.h"
-#include "app/settings_record.h"
+#include "foundation/clock.h"
+#include "foundation/device_link.h"
+#include "foundation/language.h"
+#include "foundation/settings_record.h"
 #include "monitor/display_channel.h"
 
 #include <QDateTime>

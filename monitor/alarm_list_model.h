@@ -6,7 +6,7 @@
 // The rows live in the display state; the 32 active flags in AlarmFlags,
 // where the recorder reads them.
 
-#include "app/device_catalogue.h"
+#include "foundation/device_catalogue.h"
 #include "station/live_state.h"
 
 #include <cstdint>

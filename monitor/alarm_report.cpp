@@ -1,9 +1,9 @@
 #include "monitor/alarm_report.h"
 
-#include "app/device_catalogue.h"
-#include "app/device_link.h"
-#include "app/file_error.h"
-#include "app/language.h"
+#include "foundation/device_catalogue.h"
+#include "foundation/device_link.h"
+#include "foundation/file_error.h"
+#include "foundation/language.h"
 #include "monitor/monitor_text.h"
 #include "monitor/report_text.h"
 #include "station/register_map.h"

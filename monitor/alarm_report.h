@@ -13,7 +13,7 @@
 // Threads: readDeviceLog() blocks on the link and runs on a worker; the rest
 // is pure and runs anywhere.
 
-#include "app/prompter.h"
+#include "foundation/prompter.h"
 #include "station/alarm_row.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
 #include "monitor/display_state.h"
 
-#include "app/text_ids.h"
+#include "foundation/text_ids.h"
 
-#include "app/language.h"
+#include "foundation/language.h"
 #include "monitor/monitor_text.h"
 
 #include <QDateTime>

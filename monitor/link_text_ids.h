@@ -2,7 +2,7 @@
 // Our own texts of a Modbus/TCP link that broke and is being mended
 // (app/own_strings_link.cpp).
 
-#include "app/language.h"
+#include "foundation/language.h"
 
 namespace text_id {
 

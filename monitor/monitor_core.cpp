@@ -1,6 +1,6 @@
 #include "monitor/monitor_core.h"
 
-#include "app/clock.h"
+#include "foundation/clock.h"
 
 MonitorCore::MonitorCore(const _tagSTRUCT_SETTINGS& settings, DeviceLink& link, Clock& clock,
                          Prompter& prompter, const CLanguage& language,

@@ -1,6 +1,6 @@
 #include "monitor/monitor_text.h"
 
-#include "app/text_ids.h"
+#include "foundation/text_ids.h"
 
 #include "hl20dll.h"
 

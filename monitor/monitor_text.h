@@ -1,7 +1,7 @@
 #pragma once
 // Texts of the monitoring code that are built from string-table formats.
 
-#include "app/language.h"
+#include "foundation/language.h"
 
 #include <QByteArray>
 #include <QString>

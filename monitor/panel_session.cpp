@@ -1,8 +1,8 @@
 #include "monitor/panel_session.h"
 
-#include "app/language.h"
-#include "app/prompter.h"
-#include "app/text_ids.h"
+#include "foundation/language.h"
+#include "foundation/prompter.h"
+#include "foundation/text_ids.h"
 
 PanelSession::PanelSession(const PanelSessionServices& services, PanelSessionOptions options)
     : m_services(services), m_options(std::move(options)), m_recorderShared(m_live)

@@ -1,8 +1,8 @@
 #include "monitor/poll_cycle.h"
 
-#include "app/clock.h"
-#include "app/device_link.h"
-#include "app/text_ids.h"
+#include "foundation/clock.h"
+#include "foundation/device_link.h"
+#include "foundation/text_ids.h"
 #include "hl20dll.h"
 #include "monitor/alarm_list_model.h"
 #include "monitor/display_channel.h"

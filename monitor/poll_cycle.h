@@ -18,8 +18,8 @@
 // never starts: a disconnect always leaves the link closed. A serial line
 // needs nothing of this: it answers again once the device does.
 
-#include "app/settings_record.h"
-#include "app/worker_thread.h"
+#include "foundation/settings_record.h"
+#include "foundation/worker_thread.h"
 #include "monitor/poll_decoder.h"
 
 #include <atomic>

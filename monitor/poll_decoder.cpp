@@ -1,6 +1,6 @@
 #include "monitor/poll_decoder.h"
 
-#include "app/language.h"
+#include "foundation/language.h"
 
 #include <algorithm>
 

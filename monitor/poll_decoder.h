@@ -5,7 +5,7 @@
 // configuration the device reported last (operating mode, relay attached,
 // sensors enabled), which later blocks depend on.
 
-#include "app/device_catalogue.h"
+#include "foundation/device_catalogue.h"
 #include "monitor/display_state.h"
 #include "station/live_state.h"
 

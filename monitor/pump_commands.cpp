@@ -1,9 +1,9 @@
 #include "monitor/pump_commands.h"
 
-#include "app/device_link.h"
-#include "app/language.h"
-#include "app/settings_record.h"
-#include "app/text_ids.h"
+#include "foundation/device_link.h"
+#include "foundation/language.h"
+#include "foundation/settings_record.h"
+#include "foundation/text_ids.h"
 #include "hl20dll.h"
 #include "station/register_map.h"
 

@@ -3,7 +3,7 @@
 // switch the pump off, by writing the command register. The window asks for
 // the confirmation (confirmationRequest) before it calls the command.
 
-#include "app/prompter.h"
+#include "foundation/prompter.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "params/param_editor_model.h"
 
-#include "app/language.h"
+#include "foundation/language.h"
 #include "params/param_texts.h"
 
 ParameterEditorModel::ParameterEditorModel(int firmwareVersion, const CLanguage& language)

@@ -1,10 +1,10 @@
 #include "params/param_file.h"
 #include "params/param_file_dialogs.h"
 
-#include "app/file_error.h"
-#include "app/language.h"
-#include "app/profile_file.h"
-#include "app/prompter.h"
+#include "foundation/file_error.h"
+#include "foundation/language.h"
+#include "foundation/profile_file.h"
+#include "foundation/prompter.h"
 #include "params/param_texts.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "params/param_io.h"
 
-#include "app/clock.h"
-#include "app/device_link.h"
-#include "app/language.h"
-#include "app/prompter.h"
-#include "app/settings_record.h"
+#include "foundation/clock.h"
+#include "foundation/device_link.h"
+#include "foundation/language.h"
+#include "foundation/prompter.h"
+#include "foundation/settings_record.h"
 #include "params/param_texts.h"
 #include "station/register_map.h"
 

@@ -9,7 +9,7 @@
 // operator: Cancel ends the operation, Try Again repeats the request,
 // Continue goes on with the next parameter.
 
-#include "app/prompter.h"
+#include "foundation/prompter.h"
 #include "params/param_editor_model.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "params/param_item.h"
 
-#include "app/language.h"
-#include "app/prompter.h"
+#include "foundation/language.h"
+#include "foundation/prompter.h"
 #include "params/param_texts.h"
 
 #include <QRegularExpression>

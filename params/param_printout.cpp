@@ -1,6 +1,6 @@
 #include "params/param_printout.h"
 
-#include "app/language.h"
+#include "foundation/language.h"
 #include "params/param_texts.h"
 
 namespace param_printout {

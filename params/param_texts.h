@@ -3,7 +3,7 @@
 // maker's table gives most of them; our own additions live in
 // app/own_strings_params.cpp from string_table::kParamsFirst.
 
-#include "app/language.h"
+#include "foundation/language.h"
 
 namespace param_text {
 

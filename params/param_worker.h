@@ -7,7 +7,7 @@
 // start() creates the thread through the worker helper; when that fails the
 // editor cannot work and is not opened. Jobs posted after stop() are dropped.
 
-#include "app/worker_thread.h"
+#include "foundation/worker_thread.h"
 
 #include <condition_variable>
 #include <deque>

@@ -4,19 +4,20 @@
 The folders are layered; a folder may include itself and the folders of a
 lower rank, never a peer or a higher one:
 
-    modbus_link  <  app  <  station  <  widgets  <  database, params, tools  <  monitor
+    modbus_link < foundation < station < widgets < database, params, tools
+                < monitor < program
 
 A folder's root (and widgets/state/) is core code: it never includes a gui/
 folder or a widget of widgets/. The simulator is an independent witness of the
-device and includes nothing of the panel. Tests, benchmarks and the demo may
-include anything, and so may app/main.cpp, which alone makes the program.
+device and includes nothing of the panel. Tests, benchmarks, the demo and the
+command-line export stand outside the order.
 """
 import pathlib
 import re
 import sys
 
-RANK = {"modbus_link": 0, "app": 1, "station": 2, "widgets": 3,
-        "database": 4, "params": 4, "tools": 4, "monitor": 5}
+RANK = {"modbus_link": 0, "foundation": 1, "station": 2, "widgets": 3,
+        "database": 4, "params": 4, "tools": 4, "monitor": 5, "program": 6}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -32,8 +33,6 @@ def check(root):
             continue
         rel = src.relative_to(root).as_posix()
         top = rel.split("/")[0]
-        if rel == "app/main.cpp":
-            continue
         if top not in RANK and top != "simulator":
             continue
         for inc in INCLUDE.findall(src.read_text(encoding="utf-8", errors="replace")):

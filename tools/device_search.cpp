@@ -1,8 +1,8 @@
 #include "tools/device_search.h"
 
-#include "app/clock.h"
-#include "app/device_link.h"
-#include "app/language.h"
+#include "foundation/clock.h"
+#include "foundation/device_link.h"
+#include "foundation/language.h"
 #include "tools/tools_text.h"
 
 #include "hl20dll.h"

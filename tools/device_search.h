@@ -10,8 +10,8 @@
 // The destructor stops and joins the worker, so an owner that outlives its
 // window never leaves a thread behind.
 
-#include "app/port_access.h"
-#include "app/worker_thread.h"
+#include "foundation/port_access.h"
+#include "foundation/worker_thread.h"
 
 #include <QString>
 #include <QStringList>

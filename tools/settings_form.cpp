@@ -1,8 +1,8 @@
 #include "tools/settings_form.h"
 
-#include "app/application.h"
-#include "app/language.h"
-#include "app/profile_store.h"
+#include "foundation/language.h"
+#include "foundation/profile_store.h"
+#include "foundation/settings_record.h"
 #include "tools/tools_text.h"
 
 namespace settings_rules {
@@ -232,7 +232,7 @@ void SettingsForm::store(const SettingsEntry& e, _tagSTRUCT_SETTINGS& r)
 
 bool SettingsForm::write(const _tagSTRUCT_SETTINGS& record, ProfileStore& profile)
 {
-    return profile.writeBinary(QString::fromUtf16(CCPL_HL20App::kProfileSection),
-                               QString::fromUtf16(CCPL_HL20App::kSettingsEntry),
+    return profile.writeBinary(QString::fromUtf16(settings_record::kProfileSection),
+                               QString::fromUtf16(settings_record::kSettingsEntry),
                                settings_record::serialize(record));
 }

@@ -21,7 +21,7 @@
 //     reserved (224 and above): a Modbus/TCP server is one host;
 //   - port name: up to 259 characters (what the record holds), not empty.
 
-#include "app/settings_record.h"
+#include "foundation/settings_record.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,8 +2,8 @@
 // String ids of the settings window and the device search: the maker's table
 // (0..360) and our own block (app/own_strings_settings.cpp).
 
-#include "app/language.h"
-#include "app/text_ids.h"
+#include "foundation/language.h"
+#include "foundation/text_ids.h"
 
 namespace tools_text {
 

@@ -1,6 +1,6 @@
 #include "widgets/list_error_ctrl.h"
 
-#include "app/text_ids.h"
+#include "foundation/text_ids.h"
 
 #include "widgets/picture_catalog.h"
 

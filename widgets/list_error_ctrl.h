@@ -8,7 +8,7 @@
 // The rows, their order and their texts are the alarm list model's; this
 // control only shows what setRows() hands it.
 
-#include "app/language.h"
+#include "foundation/language.h"
 #include "station/alarm_row.h"
 
 #include <QList>

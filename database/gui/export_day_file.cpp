@@ -1,12 +1,12 @@
 #include "database/gui/export_day_file.h"
 
-#include "app/file_opener.h"
-#include "app/language.h"
-#include "app/prompter.h"
-#include "app/worker_thread.h"
 #include "database/export_text.h"
 #include "database/gui/export_progress_dialog.h"
 #include "database/save_file_chooser.h"
+#include "foundation/file_opener.h"
+#include "foundation/language.h"
+#include "foundation/prompter.h"
+#include "foundation/worker_thread.h"
 
 #include <QFileInfo>
 #include <QMetaObject>

@@ -1,7 +1,7 @@
 #include "database/gui/export_progress_dialog.h"
 
-#include "app/language.h"
 #include "database/export_text.h"
+#include "foundation/language.h"
 
 #include <QLabel>
 #include <QProgressBar>

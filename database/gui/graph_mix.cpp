@@ -1,6 +1,6 @@
 #include "database/gui/graph_mix.h"
 
-#include "app/language.h"
+#include "foundation/language.h"
 #include "widgets/widget_painting.h"
 
 #include <QMouseEvent>

@@ -1,11 +1,11 @@
 #include "monitor/gui/about_box.h"
 
-#include "app/text_ids.h"
+#include "foundation/text_ids.h"
 
-#include "app/file_opener.h"
-#include "app/language.h"
-#include "app/settings_record.h"
-#include "app/system_facts.h"
+#include "foundation/file_opener.h"
+#include "foundation/language.h"
+#include "foundation/settings_record.h"
+#include "foundation/system_facts.h"
 #include "monitor/gui/system_info_window.h"
 #include "monitor/monitor_text.h"
 #include "widgets/picture_catalog.h"

@@ -1,6 +1,6 @@
 #include "monitor/gui/html_dialog.h"
 
-#include "app/language.h"
+#include "foundation/language.h"
 #include "monitor/monitor_text.h"
 #include "monitor/report_text.h"
 #include "widgets/dialog_units.h"

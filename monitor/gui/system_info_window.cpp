@@ -1,8 +1,8 @@
 #include "monitor/gui/system_info_window.h"
 
-#include "app/text_ids.h"
+#include "foundation/text_ids.h"
 
-#include "app/language.h"
+#include "foundation/language.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>

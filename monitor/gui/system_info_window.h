@@ -2,7 +2,7 @@
 // "System Info" of the about box: the facts the platform gives about itself
 // (system_facts.h) and about its screens, in a read-only two-column list.
 
-#include "app/system_facts.h"
+#include "foundation/system_facts.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "params/gui/compare_dialog.h"
 
-#include "app/language.h"
+#include "foundation/language.h"
 #include "params/param_texts.h"
 
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "params/gui/firmware_dlg.h"
 
-#include "app/language.h"
+#include "foundation/language.h"
 #include "params/gui/sett_dev_dlg.h"
 #include "params/param_catalogue.h"
 #include "params/param_file.h"

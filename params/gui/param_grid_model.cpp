@@ -1,6 +1,6 @@
 #include "params/gui/param_grid_model.h"
 
-#include "app/language.h"
+#include "foundation/language.h"
 #include "params/param_texts.h"
 
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "params/gui/parameter_editor_start.h"
 
-#include "app/language.h"
-#include "app/prompter.h"
+#include "foundation/language.h"
+#include "foundation/prompter.h"
 #include "params/gui/firmware_dlg.h"
 #include "params/param_texts.h"
 

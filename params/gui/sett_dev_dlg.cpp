@@ -1,9 +1,9 @@
 #include "params/gui/sett_dev_dlg.h"
 
-#include "app/clock.h"
-#include "app/language.h"
-#include "app/prompter.h"
-#include "app/settings_record.h"
+#include "foundation/clock.h"
+#include "foundation/language.h"
+#include "foundation/prompter.h"
+#include "foundation/settings_record.h"
 #include "params/gui/compare_dialog.h"
 #include "params/gui/param_grid_model.h"
 #include "params/param_file.h"

@@ -3,12 +3,12 @@
 // the whole day and once zoomed to an afternoon hour with its event.
 // data_dlg_screenshots <folder>; not a test.
 
-#include "app/language.h"
-#include "app/settings_record.h"
 #include "database/gui/data_dlg.h"
 #include "database/gui/graph_mix.h"
 #include "database/recorder.h"
 #include "day_fixture.h"
+#include "foundation/language.h"
+#include "foundation/settings_record.h"
 #include "memory_profile_store.h"
 #include "support/scripted_prompter.h"
 #include "widgets/state/color_chooser.h"

@@ -4,12 +4,12 @@
 // plots what the simulator produced. The poll thread runs on real time; the
 // recorder's clock is accelerated.
 
-#include "app/settings_record.h"
 #include "database/database_options.h"
 #include "database/gui/data_dlg.h"
 #include "database/gui/graph_mix.h"
 #include "database/recorder.h"
 #include "day_file_records.h"
+#include "foundation/settings_record.h"
 #include "memory_profile_store.h"
 #include "support/fake_clock.h"
 #include "support/sim_monitor_rig.h"

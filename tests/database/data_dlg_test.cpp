@@ -3,8 +3,6 @@
 // the plot, the recording options, the record buttons against a recorder on
 // a fake clock, deletion while recording and the remembered view.
 
-#include "app/language.h"
-#include "app/settings_record.h"
 #include "database/data_view_prefs.h"
 #include "database/database_options.h"
 #include "database/database_text.h"
@@ -12,6 +10,8 @@
 #include "database/gui/graph_mix.h"
 #include "database/recorder.h"
 #include "day_fixture.h"
+#include "foundation/language.h"
+#include "foundation/settings_record.h"
 #include "memory_profile_store.h"
 #include "support/fake_clock.h"
 #include "support/scripted_prompter.h"

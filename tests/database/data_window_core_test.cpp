@@ -2,7 +2,6 @@
 // questions, deletion, the event history, the series scale and maximum
 // edits, the recording options, the remembered view and the loader.
 
-#include "app/language.h"
 #include "database/data_view_prefs.h"
 #include "database/database_text.h"
 #include "database/day_file_list.h"
@@ -11,6 +10,7 @@
 #include "database/record_options.h"
 #include "database/series_scale.h"
 #include "day_fixture.h"
+#include "foundation/language.h"
 #include "memory_profile_store.h"
 #include "support/scripted_prompter.h"
 

@@ -1,6 +1,6 @@
 #include "database/database_options.h"
 
-#include "app/profile_file.h"
+#include "foundation/profile_file.h"
 #include "memory_profile_store.h"
 
 #include <QFile>

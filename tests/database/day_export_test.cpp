@@ -2,11 +2,11 @@
 // failed or cancelled export leaves nothing under the chosen name, and the
 // column names and values the workbook gets.
 
-#include "app/file_error.h"
-#include "app/language.h"
 #include "database/day_export.h"
 #include "database/export_text.h"
 #include "export_fixture.h"
+#include "foundation/file_error.h"
+#include "foundation/language.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,12 +2,12 @@
 // the type chosen there, the progress dialog's Cancel, the question after a
 // finished export and the desktop's program opening the workbook.
 
-#include "app/file_opener.h"
-#include "app/language.h"
 #include "database/export_text.h"
 #include "database/gui/export_day_file.h"
 #include "database/save_file_chooser.h"
 #include "export_fixture.h"
+#include "foundation/file_opener.h"
+#include "foundation/language.h"
 #include "support/scripted_prompter.h"
 
 #include <QDir>

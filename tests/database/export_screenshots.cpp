@@ -3,11 +3,11 @@
 // sample workbook of each language (Table_07032024_<lang>.xls) for a
 // spreadsheet program to show. export_screenshots <folder>; not a test.
 
-#include "app/device_catalogue.h"
-#include "app/language.h"
 #include "database/day_export.h"
 #include "database/gui/export_progress_dialog.h"
 #include "export_fixture.h"
+#include "foundation/device_catalogue.h"
+#include "foundation/language.h"
 #include "monitor/alarm_report.h"
 #include "monitor/gui/html_dialog.h"
 

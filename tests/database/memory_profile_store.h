@@ -1,7 +1,7 @@
 #pragma once
 // A ProfileStore held in memory, counting the writes.
 
-#include "app/profile_store.h"
+#include "foundation/profile_store.h"
 
 #include <map>
 #include <mutex>

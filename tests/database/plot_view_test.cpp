@@ -1,9 +1,9 @@
 // The plot's arithmetic: labels, zoom, scroll, box zoom, centring, the
 // cursor read-out, value scaling and the lines drawn for a series.
 
-#include "app/language.h"
 #include "database/plot_view.h"
 #include "day_fixture.h"
+#include "foundation/language.h"
 
 #include <QImage>
 #include <QPainter>

@@ -3,10 +3,10 @@
 // checks the sheets, the header in the operator's language, the cell types
 // and values exact to the double.
 
-#include "app/language.h"
 #include "database/biff8_workbook.h"
 #include "database/day_export.h"
 #include "export_fixture.h"
+#include "foundation/language.h"
 
 #include <QJsonArray>
 #include <QStandardPaths>
@@ -344,9 +344,9 @@ TEST(LibreOfficeReadback, FirstSheetOfAFullDay)
     ASSERT_TRUE(writeDayFile(day, 86400));
     CLanguage russian;
     const QString book = dir.filePath(QStringLiteral("Table_07032024.xls"));
-    ASSERT_EQ(day_export::run({day, book, WorkbookFormat::Xls, day_export::headerTexts(russian)})
-                  .status,
-              day_export::Status::Written);
+    ASSERT_EQ(
+        day_export::run({day, book, WorkbookFormat::Xls, day_export::headerTexts(russian)}).status,
+        day_export::Status::Written);
 
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -1,9 +1,9 @@
 // The demonstration's profile: what it points the panel at, what it keeps of
 // an existing profile, and the tool's answers to a wrong command line.
 
-#include "app/application.h"
-#include "app/profile_file.h"
 #include "demo/demo_profile.h"
+#include "foundation/profile_file.h"
+#include "foundation/settings_record.h"
 
 #include <QFile>
 #include <QProcess>
@@ -13,8 +13,8 @@
 
 namespace {
 
-const QString kSection = QString::fromUtf16(CCPL_HL20App::kProfileSection);
-const QString kEntry = QString::fromUtf16(CCPL_HL20App::kSettingsEntry);
+const QString kSection = QString::fromUtf16(settings_record::kProfileSection);
+const QString kEntry = QString::fromUtf16(settings_record::kSettingsEntry);
 
 int runTool(const QStringList& args)
 {

@@ -4,9 +4,9 @@
 // the digits), or keep its value where the key is missing or empty; the
 // operator is told once.
 
-#include "app/language.h"
-#include "app/profile_file.h"
-#include "app/prompter.h"
+#include "foundation/language.h"
+#include "foundation/profile_file.h"
+#include "foundation/prompter.h"
 #include "fuzz_support.h"
 #include "params/param_catalogue.h"
 #include "params/param_editor_model.h"

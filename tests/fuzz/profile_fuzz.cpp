@@ -4,7 +4,7 @@
 // lines all end in CR LF is written back byte for byte, and any text read
 // exactly is written back with the very same lines.
 
-#include "app/profile_file.h"
+#include "foundation/profile_file.h"
 #include "fuzz_support.h"
 
 using fuzz::expect;

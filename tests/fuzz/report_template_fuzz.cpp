@@ -3,9 +3,9 @@
 // placeholders in order, and leave a template without one unchanged; the
 // whole page is then built from it with a device log of every alarm code.
 
-#include "app/device_catalogue.h"
-#include "app/language.h"
-#include "app/prompter.h"
+#include "foundation/device_catalogue.h"
+#include "foundation/language.h"
+#include "foundation/prompter.h"
 #include "fuzz_support.h"
 #include "monitor/alarm_report.h"
 

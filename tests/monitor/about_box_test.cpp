@@ -1,9 +1,9 @@
 // The about box: its texts and versions, its colours, the web link, Help and
 // System Info.
 
-#include "app/language.h"
-#include "app/settings_record.h"
-#include "app/text_ids.h"
+#include "foundation/language.h"
+#include "foundation/settings_record.h"
+#include "foundation/text_ids.h"
 #include "main_window_fixture.h"
 #include "monitor/gui/about_box.h"
 #include "monitor/gui/system_info_window.h"

@@ -2,7 +2,7 @@
 
 #include "monitor/alarm_list_model.h"
 
-#include "app/text_ids.h"
+#include "foundation/text_ids.h"
 #include "monitor_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "database/save_file_chooser.h"
 #include "monitor/gui/alarm_log_command.h"
 
-#include "app/file_error.h"
+#include "foundation/file_error.h"
 #include "monitor/gui/html_dialog.h"
 #include "monitor/report_text.h"
 #include "station/register_map.h"

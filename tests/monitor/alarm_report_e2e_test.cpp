@@ -1,7 +1,7 @@
 // The event log of the report read from hlc20-sim through the real HL20DLL,
 // with the log set through the simulator's control channel.
 
-#include "app/device_link.h"
+#include "foundation/device_link.h"
 #include "monitor/alarm_report.h"
 #include "station/register_map.h"
 #include "support/monitor_parts.h"

@@ -1,7 +1,7 @@
 // Connect and disconnect: the link calls, identification, the messages and
 // the display state the window is given.
 
-#include "app/text_ids.h"
+#include "foundation/text_ids.h"
 #include "hl20dll.h"
 #include "monitor/monitor_text.h"
 #include "monitor_fixture.h"

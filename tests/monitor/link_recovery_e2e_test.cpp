@@ -2,7 +2,7 @@
 // Modbus/TCP link dies and comes back on the same port: the state label says
 // the link was lost, and polling resumes without the operator.
 
-#include "app/text_ids.h"
+#include "foundation/text_ids.h"
 #include "monitor/link_text_ids.h"
 #include "support/eventually.h"
 #include "support/sim_monitor_rig.h"

@@ -2,7 +2,7 @@
 // by the poll cycle with a growing pause, and a disconnect meanwhile that
 // leaves the link closed.
 
-#include "app/text_ids.h"
+#include "foundation/text_ids.h"
 #include "monitor/link_text_ids.h"
 #include "monitor/monitor_text.h"
 #include "monitor_fixture.h"

@@ -2,7 +2,7 @@
 // window: the custom-painted values, lamps and picture buttons carry a name in
 // the operator's language and their current value, not a nameless "filler".
 
-#include "app/text_ids.h"
+#include "foundation/text_ids.h"
 #include "main_window_fixture.h"
 #include "monitor/gui/main_window_controls.h"
 #include "widgets/accessible_value.h"

@@ -3,12 +3,12 @@
 // prompter and a profile in a temporary folder. Also the register maps of a
 // typical station, used by the tests and the screenshots alike.
 
-#include "app/clock.h"
-#include "app/device_catalogue.h"
-#include "app/file_opener.h"
-#include "app/language.h"
-#include "app/profile_file.h"
-#include "app/settings_record.h"
+#include "foundation/clock.h"
+#include "foundation/device_catalogue.h"
+#include "foundation/file_opener.h"
+#include "foundation/language.h"
+#include "foundation/profile_file.h"
+#include "foundation/settings_record.h"
 #include "monitor/gui/main_window.h"
 #include "monitor/monitor_core.h"
 #include "monitor_test_setup.h"

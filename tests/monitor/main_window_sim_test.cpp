@@ -1,7 +1,7 @@
 // The main window end to end: the real HL20DLL over Modbus/TCP to hlc20-sim.
 // What the window shows is compared with what the simulator's registers hold.
 
-#include "app/device_link.h"
+#include "foundation/device_link.h"
 #include "main_window_fixture.h"
 #include "monitor/gui/main_window_controls.h"
 #include "support/sim_process.h"

@@ -2,7 +2,7 @@
 // it widens for the motor-protection relay, the pump commands with their
 // questions, the close routine, the recorder's life and the keys it ignores.
 
-#include "app/text_ids.h"
+#include "foundation/text_ids.h"
 #include "main_window_fixture.h"
 #include "monitor/gui/main_window_controls.h"
 #include "monitor/gui/main_window_layout.h"

@@ -3,7 +3,7 @@
 // and in ASCII. The poll thread runs on real time against the real peer; the
 // one-second timer is called by hand.
 
-#include "app/text_ids.h"
+#include "foundation/text_ids.h"
 #include "monitor/monitor_text.h"
 #include "support/eventually.h"
 #include "support/sim_monitor_rig.h"

@@ -2,9 +2,9 @@
 // The monitoring core wired to a fake device, a fake clock and a scripted
 // prompter, in English.
 
-#include "app/device_catalogue.h"
-#include "app/language.h"
-#include "app/settings_record.h"
+#include "foundation/device_catalogue.h"
+#include "foundation/language.h"
+#include "foundation/settings_record.h"
 #include "monitor/monitor_core.h"
 #include "monitor_test_setup.h"
 #include "station/register_map.h"

@@ -3,9 +3,9 @@
 // on COM3 (three attempts of 500 ms, update rate 2), the texts in English and
 // the application's two device catalogues.
 
-#include "app/device_catalogue.h"
-#include "app/language.h"
-#include "app/settings_record.h"
+#include "foundation/device_catalogue.h"
+#include "foundation/language.h"
+#include "foundation/settings_record.h"
 #include "support/monitor_parts.h"
 
 inline void setUpMonitorTest(_tagSTRUCT_SETTINGS& settings, CLanguage& language,

@@ -2,8 +2,8 @@
 // and however it ends, the poll thread is gone before the recorder is told
 // to quit, and both are gone before the state they share.
 
-#include "app/profile_file.h"
-#include "app/text_ids.h"
+#include "foundation/profile_file.h"
+#include "foundation/text_ids.h"
 #include "monitor/panel_session.h"
 #include "monitor_test_setup.h"
 #include "station/register_map.h"

@@ -1,7 +1,7 @@
 // Decoding of the polled registers and the four-pass schedule, driven pass by
 // pass on the test thread against a fake device.
 
-#include "app/text_ids.h"
+#include "foundation/text_ids.h"
 #include "monitor/poll_decoder.h"
 #include "monitor_fixture.h"
 #include "station/register_map.h"

@@ -1,6 +1,6 @@
 // The poll thread itself: start, publish, stop, restart.
 
-#include "app/text_ids.h"
+#include "foundation/text_ids.h"
 #include "monitor_fixture.h"
 #include "station/register_map.h"
 

@@ -1,6 +1,6 @@
 // The pump commands on the command register.
 
-#include "app/text_ids.h"
+#include "foundation/text_ids.h"
 #include "monitor_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // ranges, defaults, the read-only set and spot-checked texts in both
 // languages.
 
-#include "app/language.h"
+#include "foundation/language.h"
 #include "params/param_catalogue.h"
 #include "params/param_editor_model.h"
 

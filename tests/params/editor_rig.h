@@ -3,8 +3,8 @@
 // prompter and file dialogs, a fake clock, and a link (a FakeLink unless the
 // test brings the real library).
 
-#include "app/language.h"
-#include "app/settings_record.h"
+#include "foundation/language.h"
+#include "foundation/settings_record.h"
 #include "params/gui/sett_dev_dlg.h"
 #include "params/param_file_dialogs.h"
 #include "support/fake_clock.h"

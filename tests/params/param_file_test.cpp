@@ -1,8 +1,8 @@
 // Parameter files: the exact layout of a save, updates in place, files made
 // on Windows, hand-edited values, and the round trip back to a device.
 
-#include "app/language.h"
-#include "app/settings_record.h"
+#include "foundation/language.h"
+#include "foundation/settings_record.h"
 #include "params/param_file.h"
 #include "params/param_io.h"
 #include "support/fake_clock.h"

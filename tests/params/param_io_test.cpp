@@ -2,8 +2,8 @@
 // device, the items' values and marks afterwards, the progress positions and
 // the operator's Cancel / Try Again / Continue choices.
 
-#include "app/language.h"
-#include "app/settings_record.h"
+#include "foundation/language.h"
+#include "foundation/settings_record.h"
 #include "params/param_io.h"
 #include "station/register_map.h"
 #include "support/fake_clock.h"

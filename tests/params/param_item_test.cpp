@@ -1,7 +1,7 @@
 // Typing into a grid item: what is taken, what is refused and what the
 // operator is told; the decimal kinds' conversions.
 
-#include "app/language.h"
+#include "foundation/language.h"
 #include "params/param_item.h"
 #include "support/scripted_prompter.h"
 

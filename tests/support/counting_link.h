@@ -3,7 +3,7 @@
 // end-to-end tests) and counts what went through it, so a test can tell how
 // many requests were made and whether one is on the line right now.
 
-#include "app/device_link.h"
+#include "foundation/device_link.h"
 
 #include <atomic>
 

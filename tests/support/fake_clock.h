@@ -2,7 +2,7 @@
 // A clock that only moves when told to, or when somebody sleeps on it:
 // sleepMs advances the time at once instead of waiting.
 
-#include "app/clock.h"
+#include "foundation/clock.h"
 
 #include <QDateTime>
 #include <mutex>

@@ -4,7 +4,7 @@
 // until released or until the link is closed, and a record of every call.
 // Thread-safe: the poll thread and the test thread use it at once.
 
-#include "app/device_link.h"
+#include "foundation/device_link.h"
 
 #include <condition_variable>
 #include <cstdint>

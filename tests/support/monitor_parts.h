@@ -3,9 +3,9 @@
 // settings record with its defaults, a scripted prompter, the English string
 // table, the device catalogues and the state it shares with the recorder.
 
-#include "app/device_catalogue.h"
-#include "app/language.h"
-#include "app/settings_record.h"
+#include "foundation/device_catalogue.h"
+#include "foundation/language.h"
+#include "foundation/settings_record.h"
 #include "station/live_state.h"
 #include "support/scripted_prompter.h"
 

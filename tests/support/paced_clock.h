@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/clock.h"
+#include "foundation/clock.h"
 
 #include <QDateTime>
 #include <algorithm>

@@ -2,7 +2,7 @@
 // A Prompter that records every question and answers from a script; when the
 // script runs out it gives the request's default button.
 
-#include "app/prompter.h"
+#include "foundation/prompter.h"
 
 #include <deque>
 #include <mutex>

@@ -4,8 +4,8 @@
 // poll thread, and a CountingLink in front of the library. The one-second
 // timer is the test's to call.
 
-#include "app/clock.h"
-#include "app/device_link.h"
+#include "foundation/clock.h"
+#include "foundation/device_link.h"
 #include "monitor/monitor_core.h"
 #include "support/counting_link.h"
 #include "support/monitor_parts.h"

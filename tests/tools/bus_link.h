@@ -5,7 +5,7 @@
 // requests. Every silent request moves the fake clock by the time-out, as a
 // real time-out would take. Thread-safe: the search runs on its worker.
 
-#include "app/device_link.h"
+#include "foundation/device_link.h"
 #include "hl20dll.h"
 #include "support/fake_clock.h"
 

@@ -1,8 +1,8 @@
 // The device search through the real HL20DLL against hlc20-sim on a
 // pseudo-terminal, at each of the four line settings.
-#include "app/clock.h"
-#include "app/device_link.h"
-#include "app/language.h"
+#include "foundation/clock.h"
+#include "foundation/device_link.h"
+#include "foundation/language.h"
 #include "support/sim_process.h"
 #include "tools/device_search.h"
 

@@ -1,6 +1,6 @@
 // The device search over a link with controllers on made-up ports.
-#include "app/language.h"
 #include "bus_link.h"
+#include "foundation/language.h"
 #include "support/fake_clock.h"
 #include "tools/device_search.h"
 #include "tools/tools_text.h"

@@ -1,9 +1,9 @@
 // End to end: the search finds hlc20-sim through its --link path, the row is
 // taken into the settings window and saved, and Connect then reaches the
 // simulator with what start-up reads back from the profile.
-#include "app/clock.h"
-#include "app/device_link.h"
-#include "app/profile_file.h"
+#include "foundation/clock.h"
+#include "foundation/device_link.h"
+#include "foundation/profile_file.h"
 #include "support/sim_monitor_rig.h"
 #include "support/sim_process.h"
 #include "tools/gui/find_device_window.h"

@@ -1,8 +1,8 @@
 // The settings window's rules: port list, port and protocol rules, refused
 // numbers, what Save stores and how it reaches the profile.
-#include "app/application.h"
-#include "app/language.h"
-#include "app/profile_file.h"
+#include "foundation/language.h"
+#include "foundation/profile_file.h"
+#include "foundation/settings_record.h"
 #include "tools/settings_form.h"
 #include "tools/tools_text.h"
 
@@ -273,8 +273,8 @@ TEST_F(SettingsFormTest, WrittenRecordIsWhatStartUpReads)
     ASSERT_TRUE(SettingsForm::write(record, profile));
 
     const auto stored =
-        ProfileFile(path).readBinary(QString::fromUtf16(CCPL_HL20App::kProfileSection),
-                                     QString::fromUtf16(CCPL_HL20App::kSettingsEntry));
+        ProfileFile(path).readBinary(QString::fromUtf16(settings_record::kProfileSection),
+                                     QString::fromUtf16(settings_record::kSettingsEntry));
     ASSERT_TRUE(stored);
     _tagSTRUCT_SETTINGS back{};
     ASSERT_TRUE(settings_record::deserialize(*stored, back));

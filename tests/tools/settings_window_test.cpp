@@ -1,5 +1,5 @@
 // The settings window driven through its controls.
-#include "app/file_error.h"
+#include "foundation/file_error.h"
 #include "tools/gui/find_device_window.h"
 #include "tools/gui/settings_window.h"
 #include "tools/tools_text.h"

@@ -4,10 +4,10 @@
 // scripted prompter and colour chooser, a fixed port list and a search over
 // a BusLink.
 
-#include "app/language.h"
-#include "app/profile_file.h"
-#include "app/settings_record.h"
 #include "bus_link.h"
+#include "foundation/language.h"
+#include "foundation/profile_file.h"
+#include "foundation/settings_record.h"
 #include "support/fake_clock.h"
 #include "support/scripted_prompter.h"
 #include "tools/device_search.h"

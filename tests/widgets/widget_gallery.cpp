@@ -2,7 +2,7 @@
 // PNG files, for looking at them: widget_gallery <folder>. Run it with
 // QT_SCALE_FACTOR=2 to see the high-DPI rendering.
 
-#include "app/text_ids.h"
+#include "foundation/text_ids.h"
 #include "station/alarm_row.h"
 #include "widgets/color_rect.h"
 #include "widgets/graph.h"

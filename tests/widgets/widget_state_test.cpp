@@ -1,7 +1,7 @@
 // The rules of the display widgets, driven tick by tick without a widget:
 // lamp timing, tank levels, waves and markers, the heat chart.
 
-#include "app/text_ids.h"
+#include "foundation/text_ids.h"
 #include "widgets/state/colorref.h"
 #include "widgets/state/led_blinker.h"
 #include "widgets/state/strip_chart.h"

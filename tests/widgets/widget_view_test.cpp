@@ -1,7 +1,7 @@
 // The display widgets seen from outside: what they paint (grab()) and how
 // they answer their owners. Timers are switched off and driven by hand.
 
-#include "app/text_ids.h"
+#include "foundation/text_ids.h"
 #include "station/alarm_row.h"
 #include "widgets/color_rect.h"
 #include "widgets/graph.h"

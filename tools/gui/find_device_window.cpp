@@ -1,8 +1,8 @@
 #include "tools/gui/find_device_window.h"
 
-#include "app/language.h"
-#include "app/prompter.h"
-#include "app/settings_record.h"
+#include "foundation/language.h"
+#include "foundation/prompter.h"
+#include "foundation/settings_record.h"
 #include "tools/gui/tool_window_style.h"
 #include "tools/tools_text.h"
 #include "widgets/dialog_units.h"

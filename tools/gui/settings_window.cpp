@@ -1,9 +1,9 @@
 #include "tools/gui/settings_window.h"
 
-#include "app/file_error.h"
-#include "app/language.h"
-#include "app/profile_store.h"
-#include "app/prompter.h"
+#include "foundation/file_error.h"
+#include "foundation/language.h"
+#include "foundation/profile_store.h"
+#include "foundation/prompter.h"
 #include "tools/gui/find_device_window.h"
 #include "tools/gui/tool_window_style.h"
 #include "tools/port_lister.h"

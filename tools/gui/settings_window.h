@@ -3,7 +3,7 @@
 // controls and a SettingsEntry; the rules (port list, port and protocol
 // rules, refused numbers, what Save stores) are SettingsForm's.
 
-#include "app/prompter.h"
+#include "foundation/prompter.h"
 #include "tools/device_search.h"
 #include "tools/settings_form.h"
 #include "widgets/dialog_units.h"

@@ -1,6 +1,6 @@
 #include "widgets/state/water_tank_state.h"
 
-#include "app/text_ids.h"
+#include "foundation/text_ids.h"
 #include "widgets/state/colorref.h"
 
 #include <algorithm>

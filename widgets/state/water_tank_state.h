@@ -7,7 +7,7 @@
 // The gauge's timer calls tick() every kTickMs; the widget paints from the
 // answers of this class only.
 
-#include "app/language.h"
+#include "foundation/language.h"
 
 #include <QString>
 #include <array>

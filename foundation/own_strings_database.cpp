@@ -1,0 +1,34 @@
+// Our own texts for the database window and the plot: ids from string_table::kDatabaseFirst,
+// pairs (Russian, English) in id order.
+#include "foundation/language.h"
+
+#include <iterator>
+
+namespace {
+// clang-format off
+const char16_t* const kPairs[] = {
+    /* kDatabaseFirst + 0 */ u"Введите положительное целое число.", u"Enter a positive whole number.",
+    /* kDatabaseFirst + 1 */ u"Введите число.", u"Enter a number.",
+    /* kDatabaseFirst + 2 */ u"Календарь...", u"Calendar...",
+    /* kDatabaseFirst + 3 */ u"Загрузка файла \"%s\"...", u"Loading file \"%s\"...",
+    /* kDatabaseFirst + 4 */ u"За %s файла базы данных нет.", u"There is no data base file for %s.",
+    /* kDatabaseFirst + 5 */ u"Запись", u"Record",
+    /* kDatabaseFirst + 6 */ u"Пауза", u"Pause",
+    /* kDatabaseFirst + 7 */ u"Стоп", u"Stop",
+    /* kDatabaseFirst + 8 */ u"Курсор", u"Cursor",
+    /* kDatabaseFirst + 9 */ u"Масштаб", u"Zoom",
+    /* kDatabaseFirst + 10 */ u"Масштаб рамкой", u"Box zoom",
+    /* kDatabaseFirst + 11 */ u"Весь день", u"Whole day",
+    /* kDatabaseFirst + 12 */ u"Назад", u"Back",
+    /* kDatabaseFirst + 13 */ u"Вперёд", u"Forward",
+    /* kDatabaseFirst + 14 */ u"График", u"Plot",
+    /* kDatabaseFirst + 15 */ u"Показать ряд %s", u"Show series %s",
+    /* kDatabaseFirst + 16 */ u"Данные ряда %s", u"Data of series %s",
+    /* kDatabaseFirst + 17 */ u"Максимум ряда %s", u"Maximum of series %s",
+    /* kDatabaseFirst + 18 */ u"Цвет ряда %s", u"Colour of series %s",
+};
+// clang-format on
+} // namespace
+
+const string_table::OwnBlock string_table::kDatabaseBlock = {string_table::kDatabaseFirst, kPairs,
+                                                             unsigned(std::size(kPairs) / 2)};

@@ -1,0 +1,32 @@
+// Our own texts for the workbook export and the alarm-log report: ids from
+// string_table::kExportFirst, pairs (Russian, English) in id order.
+#include "foundation/language.h"
+
+#include <iterator>
+
+namespace {
+// clang-format off
+const char16_t* const kPairs[] = {
+    /* kExportFirst + 0 */ u"Книга Excel 2007 (*.xlsx)|*.xlsx||", u"Excel 2007 workbook (*.xlsx)|*.xlsx||",
+    /* kExportFirst + 1 */ u"Экспорт в Excel", u"Export to Excel",
+    /* kExportFirst + 2 */ u"Записано %1 из %2 записей", u"%1 of %2 records written",
+    /* kExportFirst + 3 */ u"Запись книги Excel", u"Workbook writer",
+    /* kExportFirst + 4 */ u"Невозможно прочитать файл базы данных.", u"Cant read data base file.",
+    /* kExportFirst + 5 */
+    u"Использование: hlc20-export [--format xls|xlsx|csv] [-o ПАПКА] [--language ru|en] ФАЙЛ_ДНЯ...\n"
+    u"Записывает каждый файл дня (ДДММГГГГ.db) в книгу Table_ДДММГГГГ.<формат> в папке ПАПКА\n"
+    u"(по умолчанию текущая). Код выхода 0, только если записаны все файлы.",
+    u"Usage: hlc20-export [--format xls|xlsx|csv] [-o FOLDER] [--language ru|en] DAYFILE...\n"
+    u"Writes each day file (DDMMYYYY.db) to the workbook Table_DDMMYYYY.<format> in FOLDER\n"
+    u"(the current folder by default). Exit code 0 only when every file was written.",
+    /* kExportFirst + 6 */ u"%1: записано %3 строк в %2", u"%1: %3 rows written to %2",
+    /* kExportFirst + 7 */ u"Неизвестный параметр: %1", u"Unknown option: %1",
+    /* kExportFirst + 8 */ u"Папка не найдена: %1", u"Folder not found: %1",
+    /* kExportFirst + 9 */ u"Ход экспорта", u"Export progress",
+    /* kExportFirst + 10 */ u"Текст CSV (*.csv)|*.csv||", u"CSV text (*.csv)|*.csv||",
+};
+// clang-format on
+} // namespace
+
+const string_table::OwnBlock string_table::kExportBlock = {string_table::kExportFirst, kPairs,
+                                                           unsigned(std::size(kPairs) / 2)};

@@ -1,0 +1,63 @@
+#include "foundation/system_facts.h"
+
+#include "foundation/text_ids.h"
+
+#include <QFile>
+#include <QSysInfo>
+#include <QThread>
+
+namespace {
+
+// /proc files report a size of 0: read them until they end, but never more
+// than a sane amount.
+constexpr qint64 kMaxFileBytes = 1 << 20;
+
+QByteArray readSmallFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(kMaxFileBytes);
+}
+
+} // namespace
+
+QString procField(const QByteArray& text, const QByteArray& field)
+{
+    for (const QByteArray& line : text.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0)
+            continue;
+        if (line.left(colon).trimmed() == field)
+            return QString::fromUtf8(line.mid(colon + 1).trimmed());
+    }
+    return {};
+}
+
+QList<SystemFact> systemFacts(const SystemFactFiles& files)
+{
+    QList<SystemFact> facts;
+    auto add = [&](unsigned label, const QString& value) {
+        if (!value.isEmpty())
+            facts.append({label, value});
+    };
+    using namespace text_id;
+    add(kFactSystem, QSysInfo::prettyProductName());
+    add(kFactKernel, QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion());
+    add(kFactArchitecture, QSysInfo::currentCpuArchitecture());
+    add(kFactComputerName, QSysInfo::machineHostName());
+    add(kFactCores, QString::number(QThread::idealThreadCount()));
+
+    const QByteArray cpu = readSmallFile(files.cpuInfo);
+    add(kFactProcessor, procField(cpu, "model name"));
+    // Some ARM kernels name the board instead of the processor.
+    add(kFactBoard, procField(cpu, "Hardware"));
+
+    const QByteArray mem = readSmallFile(files.memInfo);
+    add(kFactMemory, procField(mem, "MemTotal"));
+    add(kFactMemoryAvailable, procField(mem, "MemAvailable"));
+
+    add(kFactQtVersion, QString::fromLatin1(qVersion()));
+    add(kFactBuild, QSysInfo::buildAbi());
+    return facts;
+}

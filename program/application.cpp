@@ -1,0 +1,94 @@
+#include "program/application.h"
+
+#include "foundation/file_opener.h"
+#include "foundation/prompter.h"
+#include "program/command_line.h"
+#include "program/single_instance.h"
+
+#include <clocale>
+
+CCPL_HL20App::CCPL_HL20App(AppPaths paths, SingleInstanceGuard& guard, Prompter& prompter,
+                           StartupWindows& windows, FileOpener& opener)
+    : m_paths(std::move(paths)), m_profile(m_paths.profileFile()), m_guard(guard),
+      m_prompter(prompter), m_windows(windows), m_opener(opener)
+{
+    ::LoadDefaultSettings(m_Settings);
+    BuildDeviceCatalogues(m_catalogues, m_prompter);
+}
+
+bool CCPL_HL20App::InitInstance(const QStringList& arguments)
+{
+    // Numbers and dates in the C library's formatting follow the user.
+    std::setlocale(LC_ALL, "");
+
+    const CommandLine cmd = parseCommandLine(arguments);
+    if (!cmd.proceed) {
+        PromptRequest usage;
+        usage.text = usageText();
+        usage.icon = PromptIcon::Information;
+        usage.hasOwner = false;
+        m_prompter.ask(usage);
+        m_exitCode = ExitUsage;
+        return false;
+    }
+
+    if (!m_guard.acquire(cmd.allowCopies)) {
+        PromptRequest refused;
+        refused.caption = QStringLiteral("CPL_HLC20");
+        refused.text = QStringLiteral("Detected the launch of the second copy. Can not run.");
+        refused.icon = PromptIcon::Error;
+        refused.hasOwner = false;
+        m_prompter.ask(refused);
+        m_exitCode = ExitSecondCopy;
+        return false;
+    }
+
+    createDataFolders(m_paths);
+    loadSettings();
+
+    // A stored index of 2 or more leaves the texts in Russian.
+    if (m_Settings.nLanguage < 2)
+        m_Language.setLanguage(m_Settings.nLanguage);
+
+    if (m_windows.runSplash(*this))
+        m_windows.runMainWindow(*this);
+
+    m_guard.release();
+    m_exitCode = ExitNormal;
+    return false;
+}
+
+void CCPL_HL20App::loadSettings()
+{
+    const auto stored = m_profile.readBinary(QString::fromUtf16(settings_record::kProfileSection),
+                                             QString::fromUtf16(settings_record::kSettingsEntry));
+    // Only a record of exactly the stored size is taken; anything else is
+    // replaced by the defaults, which are written back at once.
+    if (stored && settings_record::deserialize(*stored, m_Settings))
+        return;
+    LoadDefaultSettings();
+    SaveSettings();
+}
+
+void CCPL_HL20App::LoadDefaultSettings()
+{
+    ::LoadDefaultSettings(m_Settings);
+}
+
+bool CCPL_HL20App::SaveSettings()
+{
+    return m_profile.writeBinary(QString::fromUtf16(settings_record::kProfileSection),
+                                 QString::fromUtf16(settings_record::kSettingsEntry),
+                                 settings_record::serialize(m_Settings));
+}
+
+QString CCPL_HL20App::helpFilePath() const
+{
+    return m_paths.helpFolder() + (m_Settings.nLanguage == 1 ? QStringLiteral("/help_en.html")
+                                                             : QStringLiteral("/help_ru.html"));
+}
+
+void CCPL_HL20App::OnHelp()
+{
+    m_opener.open(helpFilePath());
+}

@@ -1,0 +1,30 @@
+#include "program/gui/startup_windows.h"
+
+#include "foundation/gui/message_box_prompter.h"
+#include "foundation/gui/qt_translations.h"
+#include "monitor/gui/main_window.h"
+#include "program/gui/splash_window.h"
+
+bool WidgetStartupWindows::runSplash(const CCPL_HL20App& app)
+{
+    // The language is fixed now: Qt's own buttons and dialogs follow it.
+    qt_translations::install(app.m_Language.language(), {});
+    CInitialDlg splash(app.m_Settings.nLanguage, app.m_Language, m_splashTime);
+    return splash.exec() == QDialog::Accepted;
+}
+
+void WidgetStartupWindows::runMainWindow(CCPL_HL20App& app)
+{
+    const MainWindowServices services{
+        app.m_Settings, app.m_Language,          app.m_catalogues, m_link,
+        m_clock,        app.prompter(),          app.profile(),    app.paths().databaseDir(),
+        app.opener(),   [&app] { app.OnHelp(); }};
+    CCPL_HL20Dlg window(services);
+    // Message boxes of the main window's time are centred on it.
+    auto* boxes = dynamic_cast<MessageBoxPrompter*>(&app.prompter());
+    if (boxes)
+        boxes->setOwner(&window);
+    window.exec();
+    if (boxes)
+        boxes->setOwner(nullptr);
+}
