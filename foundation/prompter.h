@@ -4,6 +4,7 @@
 // shows a QMessageBox on the GUI thread, also when a worker thread asks.
 
 #include <QString>
+#include <stop_token>
 
 enum class PromptIcon { None, Information, Warning, Error, Question };
 
@@ -30,6 +31,15 @@ class Prompter
 public:
     virtual ~Prompter() = default;
     virtual PromptAnswer ask(const PromptRequest& request) = 0;
+    // As ask(), for a worker that a stop may end while it waits for the
+    // answer: once `stop` is requested the asker gets Cancel at once (a box
+    // already on screen is taken away), so whoever stopped it can join the
+    // worker without turning an event loop. A prompter that answers at once
+    // keeps this default.
+    virtual PromptAnswer ask(const PromptRequest& request, std::stop_token stop)
+    {
+        return stop.stop_requested() ? PromptAnswer::Cancel : ask(request);
+    }
     // False when nobody can answer (no screen): a question then gets its
     // default answer unseen, so a caller about to risk data must not ask.
     virtual bool canAnswer() const { return true; }

@@ -60,6 +60,8 @@ public:
     // right after this call cannot have it set again behind its back.
     void requestStop();
     bool stopRequested() const { return m_stop.load(); }
+    // The flag behind stopRequested(), for work that checks it between steps.
+    const std::atomic<bool>& stopFlag() const { return m_stop; }
     // Waits for the worker to end (a no-op on the worker itself).
     void join();
     // A thread exists that has not been joined.

@@ -3,7 +3,13 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -81,10 +87,67 @@ PromptAnswer MessageBoxPrompter::ask(const PromptRequest& request)
     return answer;
 }
 
-PromptAnswer MessageBoxPrompter::askOnGuiThread(const PromptRequest& request)
+namespace {
+
+// A question of a worker that may be stopped: shared between the worker and
+// the GUI thread, so either may leave first.
+struct PendingQuestion
+{
+    std::mutex mutex;
+    std::condition_variable_any answered;
+    std::optional<PromptAnswer> answer;
+    bool abandoned = false;    // the worker was stopped: show nothing more
+    QPointer<QMessageBox> box; // while it is on screen
+};
+
+} // namespace
+
+PromptAnswer MessageBoxPrompter::ask(const PromptRequest& request, std::stop_token stop)
+{
+    if (stop.stop_requested())
+        return PromptAnswer::Cancel;
+    if (QThread::currentThread() == qApp->thread())
+        return askOnGuiThread(request);
+
+    auto pending = std::make_shared<PendingQuestion>();
+    QMetaObject::invokeMethod(
+        qApp,
+        [this, pending, request] {
+            {
+                std::lock_guard lock(pending->mutex);
+                if (pending->abandoned)
+                    return;
+            }
+            const PromptAnswer answer = askOnGuiThread(request, &pending->box);
+            std::lock_guard lock(pending->mutex);
+            pending->answer = answer;
+            pending->answered.notify_all();
+        },
+        Qt::QueuedConnection);
+
+    std::unique_lock lock(pending->mutex);
+    if (pending->answered.wait(lock, stop, [&] { return pending->answer.has_value(); }))
+        return *pending->answer;
+    pending->abandoned = true;
+    // The box goes once the GUI thread is back in its event loop; its
+    // answer then reaches nobody.
+    QMetaObject::invokeMethod(
+        qApp,
+        [pending] {
+            if (pending->box)
+                pending->box->reject();
+        },
+        Qt::QueuedConnection);
+    return PromptAnswer::Cancel;
+}
+
+PromptAnswer MessageBoxPrompter::askOnGuiThread(const PromptRequest& request,
+                                                QPointer<QMessageBox>* shown)
 {
     QMessageBox box(iconOf(request.icon), request.caption, request.text, QMessageBox::NoButton,
                     request.hasOwner ? m_owner : nullptr);
+    if (shown)
+        *shown = &box;
     const ButtonSet set = buttonsOf(request.buttons);
     for (int i = 0; i < set.count; ++i)
         box.addButton(set.buttons[i]);
