@@ -406,10 +406,8 @@ bool StartRecorderThread(Recorder& recorder, Prompter& prompter, const CLanguage
     return true;
 }
 
-void StopRecorderThread(Recorder& recorder, const std::function<void()>& waitStep)
+void StopRecorderThread(Recorder& recorder)
 {
     recorder.shared().recordControl.store(kQuit);
-    while (recorder.recorderRunning.load() != 0 || recorder.shared().recorderBusy.load() != 0)
-        waitStep();
     recorder.joinThread();
 }

@@ -171,8 +171,8 @@ private:
 bool StartRecorderThread(Recorder& recorder, Prompter& prompter, const CLanguage& language,
                          std::chrono::milliseconds wait = std::chrono::milliseconds(100));
 
-// The main window's stop: recordControl := quit, then `waitStep` until
-// recorderRunning and recorderBusy are both 0, then the thread is joined.
-// The window's waitStep keeps its event loop turning for about 10 ms, so a
-// message box the recorder is showing can still be answered.
-void StopRecorderThread(Recorder& recorder, const std::function<void()>& waitStep);
+// The main window's stop: recordControl := quit, then the thread is joined;
+// it clears recorderRunning and recorderBusy as it ends. A question the
+// recorder may be asking must be answered by then without the caller's
+// event loop: give it a prompter that the stop interrupts.
+void StopRecorderThread(Recorder& recorder);

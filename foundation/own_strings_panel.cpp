@@ -35,6 +35,8 @@ const char16_t* const kPairs[] = {
     /* kPanelFirst + 24 */ u"Экран %1", u"Screen %1",
     /* kPanelFirst + 25 */ u"Команда АВТО не подтверждена насосом: %1", u"Pump AUTO was not confirmed: %1",
     /* kPanelFirst + 26 */ u"Команда ВЫКЛ не подтверждена насосом: %1", u"Pump OFF was not confirmed: %1",
+    /* kPanelFirst + 27 */ u"Подключение…", u"Connecting…",
+    /* kPanelFirst + 28 */ u"Невозможно запустить поток команды насосу.", u"Unable to start the thread of the pump command.",
 };
 // clang-format on
 } // namespace

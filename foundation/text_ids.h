@@ -146,4 +146,8 @@ constexpr unsigned kFactScreen = 1024; // %1: the screen's name
 // A pump command the device did not confirm; %1 is the I/O error text.
 constexpr unsigned kPumpAutoNotConfirmed = 1025;
 constexpr unsigned kPumpOffNotConfirmed = 1026;
+// The link state while the connect sequence runs on its worker.
+constexpr unsigned kConnecting = 1027;
+// A pump command whose worker could not be started.
+constexpr unsigned kPumpThreadFailed = 1028;
 } // namespace text_id

@@ -24,24 +24,101 @@ constexpr int kLastFirmware = 10;
 ConnectionManager::ConnectionManager(const _tagSTRUCT_SETTINGS& settings, DeviceLink& link,
                                      Clock& clock, Prompter& prompter, const CLanguage& language,
                                      LinkValues& linkValues, LiveValues& live, AlarmFlags& flags,
-                                     DisplayChannel& display, PollCycle& poll)
+                                     DisplayChannel& display, PollCycle& poll,
+                                     BackgroundJob::Options attemptOptions)
     : m_settings(settings), m_link(link), m_clock(clock), m_prompter(prompter),
       m_language(language), m_values(linkValues), m_live(live), m_flags(flags), m_display(display),
-      m_poll(poll)
+      m_poll(poll), m_attempt(std::move(attemptOptions))
 {
 }
+
+ConnectionManager::~ConnectionManager() = default;
 
 ConnectResult ConnectionManager::OnConnect()
 {
     m_live.zero();
     if (m_values.pollRunning.load() == 0)
-        return Connect();
+        return finishConnect(attemptConnect());
     Disconnect();
     return {};
 }
 
-ConnectResult ConnectionManager::Connect()
+void ConnectionManager::OnConnectAsync(Finished finished)
 {
+    if (m_shutDown)
+        return;
+    m_live.zero();
+    if (m_attempt.busy()) {
+        cancelConnect();
+        return;
+    }
+    if (m_values.pollRunning.load() != 0) {
+        Disconnect();
+        if (finished)
+            finished({});
+        return;
+    }
+    showConnecting();
+    const bool started =
+        m_attempt.start([this](const std::atomic<bool>& stop) { m_found = attemptConnect(&stop); },
+                        [this, finished] {
+                            if (m_shutDown)
+                                return;
+                            const ConnectResult result =
+                                finishConnect(m_found, m_attempt.stopRequested());
+                            if (finished)
+                                finished(result);
+                        });
+    if (started)
+        return;
+    // No thread for the exchanges: no poll thread could run either, and the
+    // program closes as when the poll thread cannot start.
+    Disconnect();
+    PromptRequest request;
+    request.caption = m_language.text(text_id::kErrorCaption);
+    request.text = m_language.text(text_id::kPollCannotStart);
+    request.icon = PromptIcon::Warning;
+    request.topMost = true;
+    m_prompter.ask(request);
+    ConnectResult result;
+    result.closeProgram = true;
+    result.messageId = text_id::kPollCannotStart;
+    if (finished)
+        finished(result);
+}
+
+void ConnectionManager::showConnecting()
+{
+    const QString connecting = m_language.text(text_id::kConnecting);
+    const QString disconnect = m_language.text(text_id::kDisconnect);
+    m_display.modify([&](DisplayState& d) {
+        d.linkStateText = connecting;
+        d.connectButtonText = disconnect;
+        d.connectEnabled = true;
+        // The link's settings must not change under the attempt.
+        d.settingsEnabled = false;
+    });
+}
+
+void ConnectionManager::cancelConnect()
+{
+    if (!m_attempt.busy() || m_attempt.stopRequested())
+        return;
+    m_attempt.requestStop();
+    // A request on the line fails at once once the link is gone; an open
+    // that finishes after this is closed again by the attempt's end.
+    closeLink();
+    m_display.modify([](DisplayState& d) { d.connectEnabled = false; });
+}
+
+ConnectAttempt ConnectionManager::attemptConnect(const std::atomic<bool>* stop)
+{
+    const auto stopped = [stop] { return stop && stop->load(); };
+    ConnectAttempt halted;
+    halted.outcome = ConnectAttempt::Outcome::Stopped;
+    if (stopped())
+        return halted;
+
     m_link.setIoTimeout(uint32_t(m_settings.nTimeout));
     m_link.setIoProtocol(uint32_t(m_settings.nProtocol));
 
@@ -56,19 +133,23 @@ ConnectResult ConnectionManager::Connect()
                 d.speedValue = QStringLiteral("19200");
         });
         const int opened = m_link.comOpen(settings_record::portName(m_settings));
+        if (stopped())
+            return halted;
         if (opened != HL20_OPEN_OK) {
             const int id = openFailureMessageId(OpenStep::SerialOpen, opened);
-            return fail(id,
-                        m_language.text(unsigned(id)) +
-                            portAccessNote(m_language,
-                                           probePortAccess(settings_record::portName(m_settings))));
+            return failure(
+                id, m_language.text(unsigned(id)) +
+                        portAccessNote(m_language,
+                                       probePortAccess(settings_record::portName(m_settings))));
         }
         const int setUp =
             m_link.comSetup(uint32_t(m_settings.nBaudRate), uint32_t(m_settings.nDataBits),
                             uint32_t(m_settings.nParity), uint32_t(m_settings.nStopBits));
+        if (stopped())
+            return halted;
         if (setUp != HL20_OPEN_OK) {
             const int id = openFailureMessageId(OpenStep::SerialSetup, setUp);
-            return fail(id, m_language.text(unsigned(id)));
+            return failure(id, m_language.text(unsigned(id)));
         }
     } else {
         m_display.modify([](DisplayState& d) {
@@ -78,22 +159,53 @@ ConnectResult ConnectionManager::Connect()
         const auto o = octets(m_settings.dwIpAddress);
         const QString address = ipAddressText(m_settings.dwIpAddress);
         const int opened = m_link.tcpOpen(address, uint32_t(m_settings.nTcpPort));
+        if (stopped())
+            return halted;
         if (opened != HL20_OPEN_OK) {
             const int id = openFailureMessageId(OpenStep::TcpOpen, opened);
-            return fail(id, formatTableText(m_language.text(unsigned(id)), o[0], o[1], o[2], o[3]));
+            return failure(id,
+                           formatTableText(m_language.text(unsigned(id)), o[0], o[1], o[2], o[3]));
         }
     }
 
-    const int identity = IdentifyDevice();
+    const int identity = IdentifyDevice(stop);
+    // A request failed by the stop's closing of the link is no failure of
+    // the device.
+    if (identity == kStopped || stopped())
+        return halted;
     if (identity == kUnsupportedDevice)
-        return fail(text_id::kUnsupportedDevice, m_language.text(text_id::kUnsupportedDevice));
+        return failure(text_id::kUnsupportedDevice, m_language.text(text_id::kUnsupportedDevice));
     if (identity == kNoAnswer)
-        return fail(text_id::kNoAnswer, m_language.text(text_id::kNoAnswer));
+        return failure(text_id::kNoAnswer, m_language.text(text_id::kNoAnswer));
     if (identity <= -100) {
         int id = 0;
         const QString text = ioErrorMessage(m_language, identity, m_link.deviceError(), &id);
-        return fail(id, text);
+        return failure(id, text);
     }
+    ConnectAttempt identified;
+    identified.outcome = ConnectAttempt::Outcome::Identified;
+    return identified;
+}
+
+ConnectAttempt ConnectionManager::failure(int messageId, const QString& text)
+{
+    ConnectAttempt a;
+    a.outcome = ConnectAttempt::Outcome::Failed;
+    a.messageId = messageId;
+    a.text = text;
+    return a;
+}
+
+ConnectResult ConnectionManager::finishConnect(const ConnectAttempt& attempt, bool stopped)
+{
+    if (stopped || attempt.outcome == ConnectAttempt::Outcome::Stopped) {
+        Disconnect();
+        ConnectResult result;
+        result.stopped = true;
+        return result;
+    }
+    if (attempt.outcome == ConnectAttempt::Outcome::Failed)
+        return fail(attempt.messageId, attempt.text);
 
     m_values.linkWatchdog.store(PollCycle::kWatchdogSeconds);
     if (!m_poll.start(m_settings)) {
@@ -113,6 +225,7 @@ ConnectResult ConnectionManager::Connect()
                                           int(m_values.firmwareVersion.load()));
     m_display.modify([&](DisplayState& d) {
         d.connectButtonText = m_language.text(text_id::kDisconnect);
+        d.connectEnabled = true;
         d.linkStateText = m_language.text(text_id::kConnected);
         // Neither "answering" nor "no answer" until the poll cycle knows.
         d.activityPicture = 0;
@@ -142,7 +255,7 @@ ConnectResult ConnectionManager::fail(int messageId, const QString& text)
     return result;
 }
 
-int ConnectionManager::IdentifyDevice()
+int ConnectionManager::IdentifyDevice(const std::atomic<bool>* stop)
 {
     m_values.readsPerSecond.store(0.0f);
     const uint32_t address = uint32_t(m_settings.nDeviceAddress);
@@ -152,6 +265,8 @@ int ConnectionManager::IdentifyDevice()
         uint8_t buffer[10] = {};
         int result = 0;
         for (int attempt = 0; attempt < m_settings.nAttempts; ++attempt) {
+            if (stop && stop->load())
+                return kStopped;
             result = m_link.read03(address, reg::kDeviceType, 2, buffer, sizeof buffer);
             // Both registers or nothing: a short answer is a failed read.
             if (result > 0 && result != 4)
@@ -202,6 +317,7 @@ void ConnectionManager::Disconnect()
     const QString title = formatTableText(m_language.text(text_id::kTitleFormat), 1, 1);
     m_display.modify([&](DisplayState& d) {
         d.connectButtonText = connect;
+        d.connectEnabled = true;
         d.speedValue = QStringLiteral("0");
         d.speedUnit = baud;
         d.readRate = QStringLiteral("0");
@@ -230,6 +346,14 @@ void ConnectionManager::Disconnect()
 
 void ConnectionManager::shutdown()
 {
+    m_shutDown = true;
+    // An attempt under way, or one whose end has not been handled: its link
+    // is closed with it.
+    if (m_attempt.busy()) {
+        m_attempt.requestStop();
+        closeLink();
+        m_attempt.join();
+    }
     if (!m_poll.hasThread() && m_values.pollRunning.load() == 0)
         return;
     m_poll.requestStop();

@@ -87,6 +87,7 @@ struct DisplayState
 
     // Buttons.
     QString connectButtonText;      // 1034
+    bool connectEnabled = true;     // grey while a stopped attempt winds down
     bool pumpAutoEnabled = false;   // 1009
     bool pumpOffEnabled = false;    // 1010
     bool settingsEnabled = true;    // 1036

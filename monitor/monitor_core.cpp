@@ -5,13 +5,14 @@
 MonitorCore::MonitorCore(const _tagSTRUCT_SETTINGS& settings, DeviceLink& link, Clock& clock,
                          Prompter& prompter, const CLanguage& language,
                          const DeviceCatalogues& catalogues, LinkValues& linkValues,
-                         LiveValues& live, AlarmFlags& flags, PollOptions pollOptions)
+                         LiveValues& live, AlarmFlags& flags, PollOptions pollOptions,
+                         BackgroundJob::Options connectOptions)
     : m_clock(clock), m_display(initialDisplayState(language)),
       m_alarms(settings, link, clock, language, catalogues, m_display, flags),
       m_poll(link, clock, language, catalogues, linkValues, live, m_display, m_alarms,
              std::move(pollOptions)),
       m_connection(settings, link, clock, prompter, language, linkValues, live, flags, m_display,
-                   m_poll),
+                   m_poll, std::move(connectOptions)),
       m_pumps(settings, link, prompter, language)
 {
 }

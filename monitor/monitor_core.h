@@ -8,11 +8,11 @@
 //   - display().setNotifier(f) once: f runs on whichever thread changed the
 //     state, at most once until the next take(); it must only post a queued
 //     call to the window, which then renders display().take().
-//   - Connect button: OnConnect(); a result with closeProgram set means the
-//     poll thread could not start and the window closes.
+//   - Connect button: connection().OnConnectAsync(finished); a result with
+//     closeProgram set means the poll thread could not start and the window
+//     closes. (OnConnect() is the same on a thread that may block.)
 //   - its one-second timer: OnTimer().
-//   - pump buttons: ask pumps().confirmationRequest(...), then OnPumpAuto()
-//     or OnPumpOff().
+//   - pump buttons: through PanelSession, which sends them on a worker.
 //   - alarm reset button: OnResetAlarms().
 //   - close: shutdown() after the operator agreed; it returns once no poll
 //     thread is left.
@@ -32,7 +32,7 @@ public:
     MonitorCore(const _tagSTRUCT_SETTINGS& settings, DeviceLink& link, Clock& clock,
                 Prompter& prompter, const CLanguage& language, const DeviceCatalogues& catalogues,
                 LinkValues& linkValues, LiveValues& live, AlarmFlags& flags,
-                PollOptions pollOptions = {});
+                PollOptions pollOptions = {}, BackgroundJob::Options connectOptions = {});
     ~MonitorCore();
 
     MonitorCore(const MonitorCore&) = delete;

@@ -5,24 +5,43 @@
 #include "foundation/text_ids.h"
 
 PanelSession::PanelSession(const PanelSessionServices& services, PanelSessionOptions options)
-    : m_services(services), m_options(std::move(options)), m_recorderShared(m_live)
+    : m_services(services), m_options(std::move(options)), m_recorderPrompter(services.prompter),
+      m_recorderShared(m_live), m_pumpJob(m_options.jobs)
 {
-    m_recorder = std::make_unique<Recorder>(m_recorderShared, services.clock, services.prompter,
+    m_recorder = std::make_unique<Recorder>(m_recorderShared, services.clock, m_recorderPrompter,
                                             services.profile, services.language,
                                             services.databaseDir, m_linkValues, m_flags);
     if (m_options.recorderLauncher)
         m_recorder->setThreadLauncher(m_options.recorderLauncher);
     m_core = std::make_unique<MonitorCore>(
         services.settings, services.link, services.clock, services.prompter, services.language,
-        services.catalogues, m_linkValues, m_live, m_flags, m_options.poll);
+        services.catalogues, m_linkValues, m_live, m_flags, m_options.poll, m_options.jobs);
 }
 
 PanelSession::~PanelSession()
 {
     // The recorder's own destructor tells it to quit and joins it; the poll
-    // thread goes first.
+    // thread and the pump command go first, and a question of the recorder
+    // is answered before anything waits for it.
     m_core->display().setNotifier({});
+    m_pumpJob.requestStop();
     m_core->shutdown();
+    m_pumpJob.join();
+    m_recorderPrompter.interrupt();
+}
+
+void PanelSession::OnConnect()
+{
+    // No connection is made once the session is closing.
+    if (m_stopping || m_stopped)
+        return;
+    // A disconnect also ends a pump command still trying.
+    if (m_linkValues.pollRunning.load() != 0)
+        m_pumpJob.requestStop();
+    m_core->connection().OnConnectAsync([this](const ConnectResult& result) {
+        if (m_connectFinished)
+            m_connectFinished(result);
+    });
 }
 
 bool PanelSession::ensureRecorder()
@@ -45,9 +64,28 @@ bool PanelSession::pumpOff()
 
 bool PanelSession::pumpCommand(PumpCommand command)
 {
-    if (m_services.prompter.ask(m_core->pumps().confirmationRequest(command)) != PromptAnswer::Yes)
+    if (m_stopping || m_stopped || m_pumpJob.busy())
         return false;
-    return command == PumpCommand::Auto ? m_core->OnPumpAuto() : m_core->OnPumpOff();
+    PumpCommands& pumps = m_core->pumps();
+    if (m_services.prompter.ask(pumps.confirmationRequest(command)) != PromptAnswer::Yes)
+        return false;
+    const bool started = m_pumpJob.start(
+        [this, &pumps, command](const std::atomic<bool>& stop) {
+            m_pumpConfirmed = pumps.write(command, &stop);
+        },
+        [this, command] {
+            // A command ended by a disconnect or the close says nothing.
+            if (!m_pumpConfirmed && !m_pumpJob.stopRequested())
+                m_services.prompter.ask(m_core->pumps().notConfirmedRequest(command));
+        });
+    if (started)
+        return true;
+    PromptRequest failed;
+    failed.caption = m_services.language.text(text_id::kErrorCaption);
+    failed.text = m_services.language.text(text_id::kPumpThreadFailed);
+    failed.icon = PromptIcon::Error;
+    m_services.prompter.ask(failed);
+    return false;
 }
 
 bool PanelSession::confirmClose()
@@ -65,15 +103,19 @@ bool PanelSession::confirmClose()
     return m_services.prompter.ask(question) == PromptAnswer::Yes;
 }
 
-void PanelSession::stop(const std::function<void()>& waitStep)
+void PanelSession::stop()
 {
     if (m_stopped || m_stopping)
         return;
     m_stopping = true;
     // The poll thread has left before anything it writes to goes away, and
-    // before the recorder takes its last sample.
+    // before the recorder takes its last sample. Closing the link (in the
+    // shutdown) ends a pump command's request on the line at once.
+    m_pumpJob.requestStop();
     m_core->shutdown();
-    StopRecorderThread(*m_recorder, waitStep);
+    m_pumpJob.join();
+    m_recorderPrompter.interrupt();
+    StopRecorderThread(*m_recorder);
     m_linkValues.pollRunning.store(0);
     m_stopping = false;
     m_stopped = true;

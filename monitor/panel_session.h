@@ -3,12 +3,20 @@
 // and stopped in one place. It owns the state shared between the threads
 // (link values, live values, alarm flags, the recorder's control word), the
 // monitoring core with its poll thread and the recorder with its thread, and
-// it knows the order in which they stop. The main window holds one and only
-// renders it; tests drive a session without any window.
+// it knows the order in which they stop. The main window is handed one and
+// only renders it; tests drive a session without any window.
+//
+// Nothing here waits for the device on the owner's thread: the connect
+// sequence and the pump commands run on workers, and their ends come back to
+// the owner's thread through its event loop. A question the recorder is
+// asking when the session stops is answered Cancel by the stop itself, so
+// the stop joins every thread without turning an event loop.
 //
 // Threads: every member function runs on the owner's (GUI) thread.
 
 #include "database/recorder.h"
+#include "foundation/background_job.h"
+#include "foundation/interruptible_prompter.h"
 #include "monitor/monitor_core.h"
 #include "station/live_state.h"
 
@@ -40,6 +48,10 @@ struct PanelSessionOptions
     Recorder::ThreadLauncher recorderLauncher;
     // How long the start waits for the recorder thread to report.
     std::chrono::milliseconds recorderStartWait{100};
+    // The workers of the connect sequence and of the pump commands: how
+    // their threads start and how their ends reach this thread (tests queue
+    // them, or make the thread fail).
+    BackgroundJob::Options jobs;
 };
 
 class PanelSession
@@ -58,20 +70,34 @@ public:
     bool ensureRecorder();
     bool recorderRunning() const { return m_recorder->recorderRunning.load() != 0; }
 
-    // The pump buttons: the confirmation question, then the command. False
-    // when the operator declined or the device did not confirm.
+    // The Connect button: starts the connect sequence on its worker (the
+    // window shows "Connecting…"), stops an attempt under way at its next
+    // exchange, or disconnects. Returns at once; the end reaches
+    // setConnectFinished's function on this thread.
+    void OnConnect();
+    bool connecting() const { return m_core->connection().connecting(); }
+    // Hears how each connect ended (closeProgram: the window closes).
+    void setConnectFinished(ConnectionManager::Finished finished)
+    {
+        m_connectFinished = std::move(finished);
+    }
+
+    // The pump buttons: the confirmation question, then the command on a
+    // worker; when the device did not confirm it, the operator is told once
+    // it has ended. False when nothing was sent: the operator declined, a
+    // command is still on its way, or its thread could not start (told).
     bool pumpAuto();
     bool pumpOff();
+    // A pump command is on its way.
+    bool pumpBusy() const { return m_pumpJob.busy(); }
 
     // The first half of closing: while connected the operator is asked
     // first (text 81). False when the operator chose to stay.
     bool confirmClose();
-    // The orderly stop: the poll thread has ended before the recorder is
-    // told to quit, and the recorder has ended before this returns.
-    // `waitStep` runs while waiting for the recorder; it must keep the GUI
-    // thread's events turning, because the recorder may be asking the
-    // operator something through it. Safe to call more than once.
-    void stop(const std::function<void()>& waitStep);
+    // The orderly stop: a connect attempt and a pump command are ended, the
+    // poll thread has ended before the recorder is told to quit, and the
+    // recorder has ended before this returns. Safe to call more than once.
+    void stop();
     bool stopping() const { return m_stopping; }
     bool stopped() const { return m_stopped; }
 
@@ -88,6 +114,8 @@ private:
 
     PanelSessionServices m_services;
     PanelSessionOptions m_options;
+    // The recorder's questions: the stop answers them.
+    InterruptiblePrompter m_recorderPrompter;
 
     // Shared with the poll thread and the recorder: declared first, so they
     // are destroyed last.
@@ -96,8 +124,13 @@ private:
     AlarmFlags m_flags;
     RecorderShared m_recorderShared;
     std::unique_ptr<Recorder> m_recorder;
-    // Last: destroyed first, so no poll thread outlives what it writes to.
+    // Destroyed before the recorder, so no poll thread outlives what it
+    // writes to.
     std::unique_ptr<MonitorCore> m_core;
+    // Last: the pump command's worker ends before the core it writes through.
+    BackgroundJob m_pumpJob;
+    bool m_pumpConfirmed = false; // written by the pump worker, read after it
+    ConnectionManager::Finished m_connectFinished;
 
     bool m_stopping = false;
     bool m_stopped = false;

@@ -25,15 +25,22 @@ PromptRequest PumpCommands::confirmationRequest(PumpCommand command) const
     return request;
 }
 
-bool PumpCommands::send(PumpCommand command)
+bool PumpCommands::write(PumpCommand command, const std::atomic<bool>* stop)
 {
     const int32_t value =
         (command == PumpCommand::Auto) ? reg::kCommandPumpAuto : reg::kCommandPumpOff;
     for (int attempt = 0; attempt < m_settings.nAttempts; ++attempt) {
+        if (stop && stop->load())
+            return false;
         if (m_link.write06(uint32_t(m_settings.nDeviceAddress), reg::kCommand, value) ==
             HL20_WRITE_CONFIRMED)
             return true;
     }
+    return false;
+}
+
+PromptRequest PumpCommands::notConfirmedRequest(PumpCommand command) const
+{
     PromptRequest request;
     request.caption = m_language.text(text_id::kErrorCaption);
     // Which command failed comes first: the I/O error alone does not say.
@@ -42,6 +49,13 @@ bool PumpCommands::send(PumpCommand command)
                                                           : text_id::kPumpOffNotConfirmed)
                        .arg(m_language.text(text_id::kIoError));
     request.icon = PromptIcon::Error;
-    m_prompter.ask(request);
+    return request;
+}
+
+bool PumpCommands::send(PumpCommand command)
+{
+    if (write(command))
+        return true;
+    m_prompter.ask(notConfirmedRequest(command));
     return false;
 }

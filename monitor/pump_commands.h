@@ -1,10 +1,12 @@
 #pragma once
 // The operator's pump commands: switch the controller to automatic mode or
-// switch the pump off, by writing the command register. The window asks for
-// the confirmation (confirmationRequest) before it calls the command.
+// switch the pump off, by writing the command register. The session asks for
+// the confirmation (confirmationRequest), runs write() on a worker and tells
+// the operator (notConfirmedRequest) back on its own thread.
 
 #include "foundation/prompter.h"
 
+#include <atomic>
 #include <cstdint>
 
 class CLanguage;
@@ -23,8 +25,16 @@ public:
     // The Yes/No question to put before the command (default No).
     PromptRequest confirmationRequest(PumpCommand command) const;
 
-    // Writes the command up to nAttempts times until the device confirms it.
-    // Unconfirmed: tells the operator (id 70) and returns false.
+    // Writes the command up to nAttempts times until the device confirms it;
+    // `stop`, when raised, ends it before the next attempt. Asks nothing:
+    // safe on any thread.
+    bool write(PumpCommand command, const std::atomic<bool>* stop = nullptr);
+    // What the operator is told when the device did not confirm (id 70
+    // after the command's name).
+    PromptRequest notConfirmedRequest(PumpCommand command) const;
+
+    // write() and, unconfirmed, the message, on the calling thread (which
+    // may block for every attempt).
     bool OnPumpAuto() { return send(PumpCommand::Auto); }
     bool OnPumpOff() { return send(PumpCommand::Off); }
     bool send(PumpCommand command);

@@ -119,7 +119,7 @@ void DataDlgSimTest::recordsFromTheSimulatorAndPlotsIt()
     QTest::mouseClick(dlg.findChild<QWidget*>(QStringLiteral("ctl%1").arg(CDataDlg::kStop)),
                       Qt::LeftButton);
     rig.core().OnConnect(); // disconnect
-    StopRecorderThread(recorder, [] { std::this_thread::sleep_for(10ms); });
+    StopRecorderThread(recorder);
     QCOMPARE(rig.prompter.count(), size_t(0));
 }
 

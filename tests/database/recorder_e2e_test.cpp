@@ -96,7 +96,7 @@ TEST(RecorderOnSim, RecordsTheSimulatorsValuesWhileConnectedAndGapsAfter)
     // The record being written as the button was pressed may be of either
     // kind; the three after it are certainly taken without a poll thread.
     ASSERT_TRUE(eventually([&] { return recordsOf(path).size() >= atDisconnect + 4; }));
-    StopRecorderThread(recorder, [] { std::this_thread::sleep_for(10ms); });
+    StopRecorderThread(recorder);
 
     const std::vector<_tagSTRUCT_DATA> records = recordsOf(path);
     std::array<uint8_t, kAlarmCount> alarms07{};

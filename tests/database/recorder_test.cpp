@@ -768,7 +768,7 @@ TEST(RecorderThread, StartsRecordsAndStopsLikeTheMainWindow)
     ASSERT_EQ(recordsOf(rig.today()).size(), 1u);
     EXPECT_EQ(rig.shared.recorderBusy.load(), 1);
 
-    StopRecorderThread(rig.recorder, [] { std::this_thread::sleep_for(1ms); });
+    StopRecorderThread(rig.recorder);
     EXPECT_EQ(rig.recorder.recorderRunning.load(), 0);
     EXPECT_EQ(rig.shared.recorderBusy.load(), 0);
     EXPECT_EQ(rig.shared.recordControl.load(), 0u);
@@ -788,7 +788,7 @@ TEST(RecorderThread, AThreadScheduledLateIsNotAFailedStart)
     });
     EXPECT_TRUE(StartRecorderThread(rig.recorder, rig.prompter, rig.language, 100ms));
     EXPECT_EQ(rig.prompter.count(), 0u) << "a late thread is no reason to ask";
-    StopRecorderThread(rig.recorder, [] { std::this_thread::sleep_for(1ms); });
+    StopRecorderThread(rig.recorder);
 }
 
 TEST(RecorderThread, AThreadThatCannotBeCreatedIsRetriedOnYes)
@@ -826,7 +826,7 @@ TEST(RecorderThread, AThreadThatCannotBeCreatedIsRetriedOnYes)
         EXPECT_EQ(q.buttons, PromptButtons::YesNo);
         EXPECT_EQ(q.icon, PromptIcon::Error);
         EXPECT_TRUE(q.topMost);
-        StopRecorderThread(rig.recorder, [] { std::this_thread::sleep_for(1ms); });
+        StopRecorderThread(rig.recorder);
         EXPECT_EQ(rig.recorder.recorderRunning.load(), 0);
     }
 }

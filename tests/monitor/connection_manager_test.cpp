@@ -1,5 +1,7 @@
 // Connect and disconnect: the link calls, identification, the messages and
-// the display state the window is given.
+// the display state the window is given; the button as the window presses
+// it, with the exchanges on the connect worker, and Disconnect while it
+// connects.
 
 #include "foundation/text_ids.h"
 #include "hl20dll.h"
@@ -7,7 +9,10 @@
 #include "monitor_fixture.h"
 #include "station/register_map.h"
 
+#include <atomic>
+#include <optional>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -154,22 +159,39 @@ TEST_P(ConnectFailure, ShowsTheMessageAndReturnsToDisconnected)
         settings_record::setPortName(settings, QStringLiteral("Modbus TCP"));
     c.setUp(link, settings);
 
-    const ConnectResult result = core().OnConnect();
-    EXPECT_FALSE(result.connected);
-    EXPECT_FALSE(result.closeProgram);
-    EXPECT_EQ(result.messageId, c.messageId);
-    EXPECT_EQ(link.readCount(), c.identifyReads);
+    // On the calling thread, and as the window does it: the exchanges on the
+    // connect worker, the message and the rest on the owner's thread.
+    for (const bool onWorker : {false, true}) {
+        SCOPED_TRACE(onWorker ? "on the connect worker" : "on the calling thread");
+        link.clearRecord();
+        const size_t before = prompter.count();
+        ConnectResult result;
+        if (onWorker) {
+            std::optional<ConnectResult> ended;
+            core().connection().OnConnectAsync([&](const ConnectResult& r) { ended = r; });
+            ASSERT_TRUE(owner.runNext());
+            ASSERT_TRUE(ended);
+            result = *ended;
+        } else {
+            result = core().OnConnect();
+        }
+        EXPECT_FALSE(result.connected);
+        EXPECT_FALSE(result.closeProgram);
+        EXPECT_FALSE(result.stopped);
+        EXPECT_EQ(result.messageId, c.messageId);
+        EXPECT_EQ(link.readCount(), c.identifyReads);
 
-    ASSERT_EQ(prompter.count(), 1u);
-    const PromptRequest asked = prompter.asked().front();
-    EXPECT_EQ(asked.caption, text(text_id::kErrorCaption));
-    EXPECT_EQ(asked.icon, PromptIcon::Error);
-    EXPECT_TRUE(asked.topMost);
-    if (c.messageId != 65 && c.messageId != 78 && c.messageId != 79) {
-        EXPECT_EQ(asked.text, text(unsigned(c.messageId)));
+        ASSERT_EQ(prompter.count(), before + 1);
+        const PromptRequest asked = prompter.asked()[before];
+        EXPECT_EQ(asked.caption, text(text_id::kErrorCaption));
+        EXPECT_EQ(asked.icon, PromptIcon::Error);
+        EXPECT_TRUE(asked.topMost);
+        if (c.messageId != 65 && c.messageId != 78 && c.messageId != 79) {
+            EXPECT_EQ(asked.text, text(unsigned(c.messageId)));
+        }
+        EXPECT_EQ(link.calls().back(), c.tcp ? "tcpClose" : "comClose");
+        expectDisconnectedLook();
     }
-    EXPECT_EQ(link.calls().back(), c.tcp ? "tcpClose" : "comClose");
-    expectDisconnectedLook();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -416,6 +438,142 @@ TEST_F(Connection, DisconnectWithARequestInFlightLeavesNoThread)
     ASSERT_TRUE(core().OnConnect().connected);
     EXPECT_TRUE(eventually([&] { return link.readCount() > reads + 3; }));
     core().OnConnect();
+    expectDisconnectedLook();
+}
+
+// The button as the window presses it: the exchanges run on the connect
+// worker while the window says it is connecting, and the end comes through
+// the owner's event loop.
+TEST_F(Connection, TheButtonConnectsOnAWorkerAndEndsOnTheOwnersThread)
+{
+    link.holdReads(true);
+    std::optional<ConnectResult> ended;
+    const auto press = [&] {
+        core().connection().OnConnectAsync([&](const ConnectResult& r) { ended = r; });
+    };
+    press();
+    ASSERT_TRUE(link.waitForHeldReads(1));
+    EXPECT_TRUE(core().connection().connecting());
+    const DisplayState d = display();
+    EXPECT_EQ(d.linkStateText, text(text_id::kConnecting));
+    EXPECT_EQ(d.connectButtonText, text(text_id::kDisconnect));
+    EXPECT_TRUE(d.connectEnabled);
+    EXPECT_FALSE(d.settingsEnabled) << "the link must not change under the attempt";
+    EXPECT_FALSE(ended);
+
+    link.holdReads(false);
+    ASSERT_TRUE(owner.runNext());
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(ended->connected);
+    EXPECT_FALSE(core().connection().connecting());
+    EXPECT_EQ(display().linkStateText, text(text_id::kConnected));
+    EXPECT_EQ(values.pollRunning.load(), 1);
+    EXPECT_EQ(prompter.count(), 0u);
+
+    // Pressed again: the disconnect needs no worker and ends at once.
+    ended.reset();
+    press();
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(ended->connected);
+    expectDisconnectedLook();
+}
+
+// Disconnect while the identification waits: the request on the line fails
+// at once (the link is closed under it), no further request is made, and the
+// attempt ends without a message, its button grey until then.
+TEST_F(Connection, DisconnectWhileConnectingStopsAtTheNextExchange)
+{
+    settings.nAttempts = 3;
+    link.holdReads(true);
+    std::optional<ConnectResult> ended;
+    const auto press = [&] {
+        core().connection().OnConnectAsync([&](const ConnectResult& r) { ended = r; });
+    };
+    press();
+    ASSERT_TRUE(link.waitForHeldReads(1));
+
+    press(); // "Disconnect"
+    EXPECT_FALSE(display().connectEnabled) << "grey until the attempt has ended";
+    press(); // a second press while it winds down changes nothing
+    ASSERT_TRUE(owner.runNext());
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(ended->stopped);
+    EXPECT_FALSE(ended->connected);
+    EXPECT_EQ(ended->messageId, 0);
+    EXPECT_EQ(link.readCount(), 1u);
+    EXPECT_EQ(prompter.count(), 0u);
+    expectDisconnectedLook();
+    EXPECT_TRUE(display().connectEnabled);
+    EXPECT_EQ(owner.pending(), 0u);
+    link.holdReads(false);
+
+    // The next press connects as usual.
+    ended.reset();
+    press();
+    ASSERT_TRUE(owner.runNext());
+    ASSERT_TRUE(ended && ended->connected);
+}
+
+// An open that finishes after the Disconnect (a TCP connect takes its time)
+// leaves no link behind.
+TEST_F(Connection, AStopDuringTheOpenClosesWhatItOpened)
+{
+    settings_record::setPortName(settings, QStringLiteral("Modbus TCP"));
+    std::atomic<bool> opening{false};
+    std::atomic<bool> go{false};
+    link.setTcpOpenHook([&]() -> std::optional<int> {
+        opening.store(true);
+        while (!go.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return std::nullopt; // then opens as usual
+    });
+    std::optional<ConnectResult> ended;
+    core().connection().OnConnectAsync([&](const ConnectResult& r) { ended = r; });
+    ASSERT_TRUE(eventually([&] { return opening.load(); }));
+    core().connection().OnConnectAsync({}); // "Disconnect"
+    go.store(true);
+    ASSERT_TRUE(owner.runNext());
+    ASSERT_TRUE(ended && ended->stopped);
+    EXPECT_EQ(link.readCount(), 0u) << "no identification after the stop";
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_EQ(prompter.count(), 0u);
+}
+
+// Closing the window while it connects: the attempt ends with the close,
+// and nothing of it is handled afterwards.
+TEST_F(Connection, CloseWhileConnectingEndsTheAttempt)
+{
+    link.holdReads(true);
+    bool ended = false;
+    core().connection().OnConnectAsync([&](const ConnectResult&) { ended = true; });
+    ASSERT_TRUE(link.waitForHeldReads(1));
+    core().shutdown();
+    EXPECT_FALSE(link.isOpen());
+    while (owner.pending() > 0)
+        owner.runNext();
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(values.pollRunning.load(), 0);
+    EXPECT_FALSE(core().poll().hasThread());
+    EXPECT_EQ(prompter.count(), 0u);
+}
+
+// No thread for the exchanges: as when the poll thread cannot start, the
+// operator is told (id 80) and the program closes.
+TEST_F(Connection, AConnectWorkerThatCannotStartClosesTheProgram)
+{
+    BackgroundJob::Options refused;
+    refused.thread.launcher = [](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    build({}, std::move(refused));
+    std::optional<ConnectResult> ended;
+    core().connection().OnConnectAsync([&](const ConnectResult& r) { ended = r; });
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(ended->closeProgram);
+    EXPECT_EQ(ended->messageId, int(text_id::kPollCannotStart));
+    ASSERT_EQ(prompter.count(), 1u);
+    EXPECT_EQ(prompter.asked()[0].text, text(text_id::kPollCannotStart));
+    EXPECT_EQ(link.readCount(), 0u);
     expectDisconnectedLook();
 }
 

@@ -12,6 +12,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_link.h"
 #include "support/monitor_parts.h"
+#include "support/posted_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -48,11 +49,14 @@ protected:
     }
 
     // Builds the core; tests that need other poll options call it themselves
-    // before using `core()`.
-    void build(PollOptions options = {})
+    // before using `core()`. The connect worker hands its end to `owner`.
+    void build(PollOptions options = {}, BackgroundJob::Options connect = {})
     {
+        if (!connect.post)
+            connect.post = owner.post();
         m_core = std::make_unique<MonitorCore>(settings, link, clock, prompter, language,
-                                               catalogues, values, live, flags, std::move(options));
+                                               catalogues, values, live, flags, std::move(options),
+                                               std::move(connect));
     }
 
     // The name and the unit of a catalogue text of the current language.
@@ -91,6 +95,9 @@ protected:
 
     FakeLink link;
     FakeClock clock;
+    // The owner's event loop: what the connect worker hands back waits here
+    // until the test runs it.
+    PostedCalls owner;
 
 private:
     std::unique_ptr<MonitorCore> m_core;

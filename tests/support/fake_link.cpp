@@ -298,12 +298,27 @@ int FakeLink::read04(uint32_t slave, uint32_t first, uint32_t count, uint8_t*, u
     return kException;
 }
 
-int FakeLink::write06(uint32_t slave, uint32_t reg, int32_t value)
+void FakeLink::setWriteHook(std::function<std::optional<int>(const Request&)> hook)
 {
     std::lock_guard lock(m_mutex);
-    record("write06 " + std::to_string(slave) + " " + std::to_string(reg) + " " +
-           std::to_string(value));
-    m_writes.push_back(Request{slave, reg, uint32_t(value)});
+    m_writeHook = std::move(hook);
+}
+
+int FakeLink::write06(uint32_t slave, uint32_t reg, int32_t value)
+{
+    const Request request{slave, reg, uint32_t(value)};
+    std::function<std::optional<int>(const Request&)> hook;
+    {
+        std::lock_guard lock(m_mutex);
+        record("write06 " + std::to_string(slave) + " " + std::to_string(reg) + " " +
+               std::to_string(value));
+        m_writes.push_back(request);
+        hook = m_writeHook;
+    }
+    const std::optional<int> hooked = hook ? hook(request) : std::nullopt;
+    std::lock_guard lock(m_mutex);
+    if (hooked)
+        return *hooked;
     if (!m_open)
         return kIoError;
     int result = m_writeResult;

@@ -61,6 +61,10 @@ public:
     void setShortAnswer(std::optional<uint32_t> registers);
     // Results for the next writes (default: confirmed).
     void queueWriteResults(std::vector<int> results);
+    // Runs in every write before it takes effect, on the caller's thread and
+    // outside the fake's lock (so it may block, and a close may come
+    // meanwhile); a result replaces the scripted one.
+    void setWriteHook(std::function<std::optional<int>(const Request&)> hook);
     void setWriteResult(int code);
     // Reads wait inside the link until released, or fail with -100 when the
     // link is closed meanwhile (as the library's requests do).
@@ -106,6 +110,7 @@ private:
     int m_readResult = kAnswer;
     std::deque<int> m_readQueue;
     std::function<std::optional<int>(const Request&)> m_readHook;
+    std::function<std::optional<int>(const Request&)> m_writeHook;
     uint32_t m_exceptionCode = 0;
     uint32_t m_deviceError = 0;
     std::optional<uint32_t> m_shortAnswer;
