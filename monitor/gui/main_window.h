@@ -4,7 +4,13 @@
 //
 // It shows what the panel session publishes (DisplayState) and forwards the
 // operator's clicks to it. The session owns the threads and the state they
-// share; the window holds one session from initialisation to close.
+// share; start-up builds it and hands it in, and it outlives the window.
+// Nothing here waits for the device: the connect and the pump commands run
+// on the session's workers.
+//
+// The window's code is in three files: main_window.cpp (start, commands,
+// events), main_window_controls.cpp (creating and naming the controls) and
+// main_window_render.cpp (the display state onto the controls).
 
 #include "monitor/display_state.h"
 #include "monitor/panel_session.h"
@@ -54,19 +60,19 @@ struct MainWindowServices : PanelSessionServices
     std::function<void()> help;
 };
 
-using MainWindowOptions = PanelSessionOptions;
-
 class CCPL_HL20Dlg : public QDialog
 {
     Q_OBJECT
 public:
     // Runs the whole initialisation (OnInitDialog) except the auto-connect,
-    // which follows as soon as the window is on screen.
-    explicit CCPL_HL20Dlg(const MainWindowServices& services, MainWindowOptions options = {},
-                          QWidget* parent = nullptr);
+    // which follows as soon as the window is on screen. `session` must
+    // outlive the window.
+    CCPL_HL20Dlg(const MainWindowServices& services, PanelSession& session,
+                 QWidget* parent = nullptr);
     ~CCPL_HL20Dlg() override;
 
-    // Command handlers, as the buttons call them.
+    // Command handlers, as the buttons call them. None of them waits for
+    // the device.
     void OnConnect();
     void OnPumpAuto();
     void OnPumpOff();
@@ -98,13 +104,13 @@ public:
     // The window's width in dialog units as the core last asked for it.
     int widthDu() const { return m_widthDu; }
 
-    PanelSession& session() { return *m_session; }
-    MonitorCore& core() { return m_session->core(); }
-    Recorder& recorder() { return m_session->recorder(); }
-    RecorderShared& recorderShared() { return m_session->recorderShared(); }
+    PanelSession& session() { return m_session; }
+    MonitorCore& core() { return m_session.core(); }
+    Recorder& recorder() { return m_session.recorder(); }
+    RecorderShared& recorderShared() { return m_session.recorderShared(); }
     // The database window, created hidden with this window.
     CDataDlg* dataDlg() { return m_dataDlg.get(); }
-    LinkValues& linkValues() { return m_session->linkValues(); }
+    LinkValues& linkValues() { return m_session.linkValues(); }
 
     // Pulls the newest display state from the core and shows it.
     void render();
@@ -120,6 +126,7 @@ protected:
 
 private:
     void OnInitDialog();
+    void connectFinished(const ConnectResult& result);
     void createControls();
     void connectCommands();
     void applyTopMost();
@@ -130,7 +137,7 @@ private:
 
     MainWindowServices m_services;
     DialogUnits m_units;
-    std::unique_ptr<PanelSession> m_session;
+    PanelSession& m_session;
     std::unique_ptr<QtParamFileDialogs> m_paramDialogs;
     std::unique_ptr<ParameterEditorStart> m_editorStart; // after the dialogs it uses
     // The database window renders the session's recorder state: it goes

@@ -3,6 +3,7 @@
 #include "foundation/gui/message_box_prompter.h"
 #include "foundation/gui/qt_translations.h"
 #include "monitor/gui/main_window.h"
+#include "monitor/panel_session.h"
 #include "program/gui/splash_window.h"
 
 bool WidgetStartupWindows::runSplash(const CCPL_HL20App& app)
@@ -19,7 +20,10 @@ void WidgetStartupWindows::runMainWindow(CCPL_HL20App& app)
         app.m_Settings, app.m_Language,          app.m_catalogues, m_link,
         m_clock,        app.prompter(),          app.profile(),    app.paths().databaseDir(),
         app.opener(),   [&app] { app.OnHelp(); }};
-    CCPL_HL20Dlg window(services);
+    // The session outlives its window: the window's close stops it, and it
+    // goes after the window.
+    PanelSession session(services);
+    CCPL_HL20Dlg window(services, session);
     // Message boxes of the main window's time are centred on it.
     auto* boxes = dynamic_cast<MessageBoxPrompter*>(&app.prompter());
     if (boxes)

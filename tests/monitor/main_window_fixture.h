@@ -11,6 +11,7 @@
 #include "foundation/settings_record.h"
 #include "monitor/gui/main_window.h"
 #include "monitor/monitor_core.h"
+#include "monitor/panel_session.h"
 #include "monitor_test_setup.h"
 #include "station/register_map.h"
 #include "support/fake_link.h"
@@ -72,16 +73,18 @@ public:
     ~WindowFixture() { closeWindow(); }
 
     // Closes the window (answering a question with its default) and
-    // destroys it.
+    // destroys it, then its session.
     void closeWindow()
     {
         if (m_window)
             m_window->close();
         m_window.reset();
+        m_session.reset();
     }
 
-    // Builds the window with its one-second timer switched to manual.
-    CCPL_HL20Dlg& build(MainWindowOptions options = {})
+    // Builds the session and the window, with the window's one-second timer
+    // switched to manual.
+    CCPL_HL20Dlg& build(PanelSessionOptions options = {})
     {
         const MainWindowServices services{settings,
                                           language,
@@ -93,7 +96,8 @@ public:
                                           dir.path() + "/hlc_db",
                                           opener,
                                           [this] { ++helpCalls; }};
-        m_window = std::make_unique<CCPL_HL20Dlg>(services, std::move(options));
+        m_session = std::make_unique<PanelSession>(services, std::move(options));
+        m_window = std::make_unique<CCPL_HL20Dlg>(services, *m_session);
         m_window->setAutoTimer(false);
         return *m_window;
     }
@@ -120,5 +124,6 @@ public:
     Clock* windowClock = nullptr;
 
 private:
+    std::unique_ptr<PanelSession> m_session;
     std::unique_ptr<CCPL_HL20Dlg> m_window;
 };

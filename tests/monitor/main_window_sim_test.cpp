@@ -1,9 +1,13 @@
 // The main window end to end: the real HL20DLL over Modbus/TCP to hlc20-sim.
-// What the window shows is compared with what the simulator's registers hold.
+// What the window shows is compared with what the simulator's registers hold,
+// and against a silent simulator the window keeps answering while it
+// connects or sends a command.
 
 #include "foundation/device_link.h"
+#include "foundation/text_ids.h"
 #include "main_window_fixture.h"
 #include "monitor/gui/main_window_controls.h"
+#include "support/counting_link.h"
 #include "support/sim_process.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_error_ctrl.h"
@@ -14,10 +18,13 @@
 #include "widgets/xled.h"
 #include "widgets/xprogress_ctrl.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -101,9 +108,59 @@ public:
     int reg(int r) { return sim.holdingRegister(r).value_or(-99999); }
     bool command(const std::string& line) { return sim.command(line); }
 
+    // The device does not answer; every request takes the whole time-out.
+    bool startSilentSimulator(int timeoutMs, int attempts)
+    {
+        if (!startSimulator({}) || !command("silent on"))
+            return false;
+        settings.nTimeout = timeoutMs;
+        settings.nAttempts = attempts;
+        deviceLink = &counting;
+        return true;
+    }
+
     Hl20DllLink dll;
+    CountingLink counting{dll};
     SimProcess sim;
 };
+
+// The longest time the GUI thread's event loop did not turn: a timer that
+// should fire every few milliseconds notes how long each firing came after
+// the one before. A window that blocks its thread shows as one long gap.
+class LoopWatch
+{
+public:
+    LoopWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const auto now = std::chrono::steady_clock::now();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_last = std::chrono::steady_clock::now();
+        m_longest = {};
+        m_timer.start();
+    }
+    std::chrono::milliseconds stop()
+    {
+        m_timer.stop();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(m_longest);
+    }
+
+private:
+    QTimer m_timer;
+    std::chrono::steady_clock::time_point m_last;
+    std::chrono::steady_clock::duration m_longest{};
+};
+
+// Longer than this without a turn of the event loop, and the operator (or a
+// screen reader) sees a window that does not answer.
+constexpr std::chrono::milliseconds kLongestGap{200};
 
 QList<int> activeAlarms(CListErrorCtrl* list)
 {
@@ -126,6 +183,9 @@ private slots:
     void relayComesAndGoesWithTheParameter();
     void pumpCommandsReachTheDevice();
     void silentDeviceIsDeclaredLostAndComesBack();
+    void connectingToASilentDeviceKeepsTheWindowAnswering();
+    void disconnectEndsTheAttemptWithinOneExchange();
+    void pumpCommandToASilentDeviceKeepsTheWindowAnswering();
 };
 
 void MainWindowSimTest::demonstrationStationMatchesTheSimulator()
@@ -143,7 +203,7 @@ void MainWindowSimTest::demonstrationStationMatchesTheSimulator()
     CCPL_HL20Dlg& w = f.build();
     w.show();
     w.OnConnect();
-    QCOMPARE(w.linkValues().pollRunning.load(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(w.linkValues().pollRunning.load(), 1, kWait);
     QCOMPARE(w.windowTitle(),
              QStringLiteral("Control panel HLC-20 v1.1 - device [%1]").arg(f.reg(1)));
 
@@ -190,7 +250,7 @@ void MainWindowSimTest::relayComesAndGoesWithTheParameter()
     CCPL_HL20Dlg& w = f.build();
     w.show();
     w.OnConnect();
-    QCOMPARE(w.linkValues().pollRunning.load(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(w.linkValues().pollRunning.load(), 1, kWait);
 
     // Without the relay: narrow. Manual mode: neither pump command.
     auto* delay = f.control<CXLabel>(kDryRunDelay);
@@ -200,8 +260,10 @@ void MainWindowSimTest::relayComesAndGoesWithTheParameter()
     QCOMPARE(w.widthDu(), 314);
     QVERIFY(!w.findChild<QWidget*>(QStringLiteral("relayPanel"))->isVisible());
     QCOMPARE(f.reg(150), 0);
-    QVERIFY(!f.control<CIconButton>(kPumpAuto)->isEnabled());
-    QVERIFY(!f.control<CIconButton>(kPumpOff)->isEnabled());
+    // The first status read may come before the mode is known; the buttons
+    // follow the mode once it is read, later in the same pass.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.control<CIconButton>(kPumpAuto)->isEnabled(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.control<CIconButton>(kPumpOff)->isEnabled(), kWait);
 
     QVERIFY(f.command("set 152 1"));
     QTRY_COMPARE_WITH_TIMEOUT(w.width(), w.dialogUnits().x(567), kWait);
@@ -270,6 +332,95 @@ void MainWindowSimTest::silentDeviceIsDeclaredLostAndComesBack()
     w.OnTimer();
     QTRY_COMPARE_WITH_TIMEOUT(f.control<CXIcon>(kActivityPicture)->currentIconId(),
                               int(pictures::kActivityExchanging), kWait);
+}
+
+// Connect against a device that never answers, with a time-out of 2 s and
+// three attempts: the identification takes three whole time-outs, and all
+// the while the window paints and answers; then the time-out's message.
+void MainWindowSimTest::connectingToASilentDeviceKeepsTheWindowAnswering()
+{
+    SimWindow f;
+    QVERIFY(f.startSilentSimulator(2000, 3));
+    CCPL_HL20Dlg& w = f.build();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* state = f.control<CXLabel>(kLinkState);
+
+    LoopWatch watch;
+    watch.start();
+    QElapsedTimer took;
+    took.start();
+    QTest::mouseClick(f.control<QPushButton>(kConnect), Qt::LeftButton);
+    QCOMPARE(state->valueText(), f.language.text(text_id::kConnecting));
+    QCOMPARE(f.control<QPushButton>(kConnect)->text(), f.language.text(text_id::kDisconnect));
+    QVERIFY(!f.control<QPushButton>(kSettings)->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(f.prompter.count(), size_t(1), kWait);
+    const std::chrono::milliseconds gap = watch.stop();
+
+    QVERIFY2(gap < kLongestGap,
+             qPrintable(QStringLiteral("the window stood still for %1 ms").arg(gap.count())));
+    QVERIFY2(took.elapsed() >= 3 * 2000 - 100, "three whole time-outs");
+    QCOMPARE(f.counting.started.load(), 3);
+    QCOMPARE(f.prompter.asked()[0].text, f.language.text(text_id::kTimeoutError));
+    QTRY_COMPARE_WITH_TIMEOUT(state->valueText(), f.language.text(text_id::kDisconnected), kWait);
+    QCOMPARE(w.linkValues().pollRunning.load(), 0);
+}
+
+// Disconnect while the identification waits for a silent device: the
+// request on the line ends at once, no other follows, nothing is told.
+void MainWindowSimTest::disconnectEndsTheAttemptWithinOneExchange()
+{
+    SimWindow f;
+    QVERIFY(f.startSilentSimulator(2000, 3));
+    CCPL_HL20Dlg& w = f.build();
+    w.show();
+    auto* button = f.control<QPushButton>(kConnect);
+    auto* state = f.control<CXLabel>(kLinkState);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(f.counting.inFlight.load(), 1, kWait);
+
+    QElapsedTimer took;
+    took.start();
+    QTest::mouseClick(button, Qt::LeftButton); // "Disconnect"
+    QTRY_COMPARE_WITH_TIMEOUT(state->valueText(), f.language.text(text_id::kDisconnected), kWait);
+    QVERIFY2(took.elapsed() < 2000, "within one exchange");
+    QCOMPARE(f.counting.started.load(), 1);
+    QCOMPARE(f.counting.inFlight.load(), 0);
+    QCOMPARE(f.prompter.count(), size_t(0));
+    QCOMPARE(button->text(), f.language.text(text_id::kConnect));
+    QVERIFY(button->isEnabled());
+    QVERIFY(f.control<QPushButton>(kSettings)->isEnabled());
+}
+
+// A pump command to a device that has gone silent: every attempt waits for
+// the bus and its whole time-out, and the window goes on answering until the
+// operator is told the command was not confirmed.
+void MainWindowSimTest::pumpCommandToASilentDeviceKeepsTheWindowAnswering()
+{
+    SimWindow f;
+    QVERIFY(f.startSimulator({}));
+    f.settings.nTimeout = 2000;
+    f.settings.nAttempts = 3;
+    CCPL_HL20Dlg& w = f.build();
+    w.show();
+    w.OnConnect();
+    auto* offButton = f.control<CIconButton>(kPumpOff);
+    QTRY_VERIFY_WITH_TIMEOUT(offButton->isEnabled(), kWait);
+    QVERIFY(f.command("silent on"));
+
+    LoopWatch watch;
+    watch.start();
+    f.prompter.queue(PromptAnswer::Yes);
+    QTest::mouseClick(offButton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(f.prompter.count(), size_t(2), 3 * kWait);
+    const std::chrono::milliseconds gap = watch.stop();
+
+    QVERIFY2(gap < kLongestGap,
+             qPrintable(QStringLiteral("the window stood still for %1 ms").arg(gap.count())));
+    QCOMPARE(
+        f.prompter.asked()[1].text,
+        f.language.text(text_id::kPumpOffNotConfirmed).arg(f.language.text(text_id::kIoError)));
+    QVERIFY2(!(f.reg(241) & 0x40), "the device never heard the command");
 }
 
 QTEST_MAIN(MainWindowSimTest)

@@ -38,9 +38,10 @@ constexpr int kWait = 20000; // ms: generous on a loaded machine
 // read everything once (the configuration pass and the status after it).
 void connectAndSettle(WindowFixture& f, CCPL_HL20Dlg& w)
 {
+    // The exchanges of the connect run on the session's worker.
     w.OnConnect();
+    QTRY_COMPARE_WITH_TIMEOUT(f.window().linkValues().pollRunning.load(), 1, kWait);
     QVERIFY(f.link.isOpen());
-    QCOMPARE(f.window().linkValues().pollRunning.load(), 1);
     // Two full cycles of four passes after the first status read.
     const size_t reads = f.link.readCount();
     QTRY_VERIFY_WITH_TIMEOUT(f.link.readCount() > reads + 40, kWait);
@@ -71,6 +72,8 @@ private slots:
     void pumpCommandsAskFirst();
     void silentDeviceGetsThreeWritesThenError();
     void pollThreadThatCannotStartClosesTheWindow();
+    void connectingIsShownAndDisconnectStopsIt_data();
+    void connectingIsShownAndDisconnectStopsIt();
     void closeWhileConnected_data();
     void closeWhileConnected();
     void endingTheDialogByCodeStopsItsThreads();
@@ -423,6 +426,8 @@ void MainWindowTest::pumpCommandsAskFirst()
     QTRY_VERIFY_WITH_TIMEOUT(b->isEnabled(), kWait);
     f.prompter.queue(PromptAnswer(answer));
     QTest::mouseClick(b, Qt::LeftButton);
+    // The command is sent on the session's worker.
+    QTRY_VERIFY_WITH_TIMEOUT(!w.session().pumpBusy(), kWait);
 
     const PromptRequest asked = lastQuestion(f.prompter);
     QCOMPARE(asked.text, f.language.text(unsigned(question)));
@@ -455,6 +460,8 @@ void MainWindowTest::silentDeviceGetsThreeWritesThenError()
     f.link.setWriteResult(-102);
     f.prompter.queue(PromptAnswer::Yes);
     QTest::mouseClick(f.control<CIconButton>(kPumpOff), Qt::LeftButton);
+    // The operator is told once the last attempt has failed.
+    QTRY_COMPARE_WITH_TIMEOUT(f.prompter.count(), size_t(2), kWait);
 
     const auto writes = f.link.writes();
     QCOMPARE(writes.size(), size_t(3));
@@ -472,7 +479,7 @@ void MainWindowTest::pollThreadThatCannotStartClosesTheWindow()
 {
     WindowFixture f;
     loadStation(f.link, false);
-    MainWindowOptions options;
+    PanelSessionOptions options;
     options.poll.launcher = [](std::function<void()>) -> std::thread {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     };
@@ -482,10 +489,53 @@ void MainWindowTest::pollThreadThatCannotStartClosesTheWindow()
 
     // The operator is told (id 80) and the program closes without asking
     // whether to leave the connection.
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), kWait);
     QCOMPARE(f.prompter.count(), size_t(1));
     QCOMPARE(lastQuestion(f.prompter).text, f.language.text(text_id::kPollCannotStart));
-    QVERIFY(!w.isVisible());
     QCOMPARE(w.recorder().recorderRunning.load(), 0);
+}
+
+void MainWindowTest::connectingIsShownAndDisconnectStopsIt_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("connecting");
+    QTest::addRow("english") << 1 << QStringLiteral("Connecting…");
+    QTest::addRow("russian") << 0 << QStringLiteral("Подключение…");
+}
+
+// While the identification waits for the device, the window says so and
+// offers Disconnect; pressing it ends the attempt at once, without a
+// message, and no further request is made.
+void MainWindowTest::connectingIsShownAndDisconnectStopsIt()
+{
+    QFETCH(int, language);
+    QFETCH(QString, connecting);
+    WindowFixture f;
+    f.language.setLanguage(language);
+    loadStation(f.link, false);
+    CCPL_HL20Dlg& w = f.build();
+    w.show();
+    auto* button = f.control<QPushButton>(kConnect);
+    auto* state = f.control<CXLabel>(kLinkState);
+    f.link.holdReads(true);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(f.link.waitForHeldReads(1));
+    QCOMPARE(state->valueText(), connecting);
+    QCOMPARE(button->text(), f.language.text(text_id::kDisconnect));
+    QVERIFY(button->isEnabled());
+    QVERIFY(!f.control<QPushButton>(kSettings)->isEnabled());
+    QVERIFY(w.session().connecting());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(state->valueText(), f.language.text(text_id::kDisconnected), kWait);
+    f.link.holdReads(false);
+    QVERIFY(!w.session().connecting());
+    QCOMPARE(f.link.readCount(), size_t(1));
+    QCOMPARE(f.prompter.count(), size_t(0));
+    QCOMPARE(button->text(), f.language.text(text_id::kConnect));
+    QVERIFY(button->isEnabled());
+    QVERIFY(f.control<QPushButton>(kSettings)->isEnabled());
+    QVERIFY(!f.link.isOpen());
 }
 
 // ---------------------------------------------------------------------------
@@ -610,7 +660,7 @@ void MainWindowTest::recorderThatCannotStart()
     for (int a : answers)
         f.prompter.queue(PromptAnswer(a));
     auto left = std::make_shared<int>(failures);
-    MainWindowOptions options;
+    PanelSessionOptions options;
     options.recorderLauncher = [left](std::function<void()> body) {
         if ((*left)-- > 0)
             throw std::system_error(
