@@ -32,4 +32,5 @@ constexpr unsigned kCliUnknownOption = string_table::kExportFirst + 7; // %1 opt
 constexpr unsigned kCliFolderMissing = string_table::kExportFirst + 8; // %1 folder
 constexpr unsigned kProgressAccessible = string_table::kExportFirst + 9;
 constexpr unsigned kFilterCsv = string_table::kExportFirst + 10;
+constexpr unsigned kThreadFailed = string_table::kExportFirst + 11;
 } // namespace export_text

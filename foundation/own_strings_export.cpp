@@ -24,6 +24,9 @@ const char16_t* const kPairs[] = {
     /* kExportFirst + 8 */ u"Папка не найдена: %1", u"Folder not found: %1",
     /* kExportFirst + 9 */ u"Ход экспорта", u"Export progress",
     /* kExportFirst + 10 */ u"Текст CSV (*.csv)|*.csv||", u"CSV text (*.csv)|*.csv||",
+    /* kExportFirst + 11 */ u"Невозможно запустить поток экспорта.", u"Unable to start the export thread.",
+    /* kExportFirst + 12 */ u"Невозможно запустить поток чтения журнала аварий.",
+                            u"Unable to start the thread that reads the event log.",
 };
 // clang-format on
 } // namespace

@@ -6,13 +6,13 @@
 #include "foundation/file_opener.h"
 #include "foundation/language.h"
 #include "foundation/prompter.h"
-#include "foundation/worker_thread.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
-#include <QTimer>
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -21,14 +21,11 @@ constexpr uint64_t kProgressStep = 2048;
 
 } // namespace
 
-day_export::Result exportDayFileInteractive(QWidget* parent, const QString& dayFile,
-                                            Prompter& prompter, SaveFileChooser& chooser,
-                                            FileOpener& opener, const CLanguage& language,
-                                            const ExportInteractiveOptions& options)
+bool exportDayFileInteractive(QWidget* parent, const QString& dayFile, Prompter& prompter,
+                              SaveFileChooser& chooser, FileOpener& opener,
+                              const CLanguage& language, const ExportInteractiveOptions& options,
+                              std::function<void(const day_export::Result&)> finished)
 {
-    day_export::Result cancelled;
-    cancelled.status = day_export::Status::Cancelled;
-
     const QString dayName = QFileInfo(dayFile).fileName();
     const QStringList filters{language.text(export_text::kFilterXls),
                               language.text(export_text::kFilterXlsx)};
@@ -38,7 +35,7 @@ day_export::Result exportDayFileInteractive(QWidget* parent, const QString& dayF
     request.filters = filters;
     const std::optional<SaveFileChoice> choice = chooser.chooseSave(request);
     if (!choice || choice->path.isEmpty())
-        return cancelled;
+        return false;
 
     // The type follows the name's extension; a name without one gets the
     // chosen filter's.
@@ -52,57 +49,52 @@ day_export::Result exportDayFileInteractive(QWidget* parent, const QString& dayF
 
     const day_export::Job job{dayFile, target, format, day_export::headerTexts(language)};
 
-    ExportProgressDialog dialog(language, parent);
-    std::atomic<bool> cancel{false};
-    QObject::connect(&dialog, &ExportProgressDialog::cancelClicked, &dialog,
-                     [&cancel] { cancel.store(true); });
-    QPointer<ExportProgressDialog> guard(&dialog);
-
-    day_export::Result result;
-    WorkerThread worker;
+    auto* dialog = new ExportProgressDialog(language, parent);
+    QPointer<ExportProgressDialog> guard(dialog);
+    auto result = std::make_shared<day_export::Result>();
     const day_export::WriterFactory factory = options.writerFactory;
-    const auto body = [&] {
+    const auto work = [job, factory, guard, result](const std::atomic<bool>& stop) {
         uint64_t lastShown = 0;
-        result = day_export::run(
+        *result = day_export::run(
             job,
             [&](uint64_t done, uint64_t total) {
                 if (done == 0 || done == total || done - lastShown >= kProgressStep) {
                     lastShown = done;
+                    // Through the application, which outlives the box: the
+                    // box may be going while the last records are written.
                     QMetaObject::invokeMethod(
-                        &dialog,
+                        qApp,
                         [guard, done, total] {
                             if (guard)
                                 guard->setProgress(done, total);
                         },
                         Qt::QueuedConnection);
                 }
-                return !cancel.load() && !worker.stopRequested();
+                return !stop.load();
             },
             factory);
-        QMetaObject::invokeMethod(
-            &dialog,
-            [guard] {
-                if (guard)
-                    guard->finish();
-            },
-            Qt::QueuedConnection);
     };
-    if (!worker.start(body)) {
-        // No thread: export on this one, without a progress dialog.
-        result = day_export::run(job, {}, factory);
-    } else {
-        if (options.onProgressShown)
-            QTimer::singleShot(0, &dialog, [&] { options.onProgressShown(&dialog); });
-        dialog.exec();
-        worker.join();
+    // The prompter and the opener are the application's and outlive any
+    // window; the language too.
+    const auto done = [&prompter, &opener, &language, dayName, target, result, finished](bool) {
+        if (const auto failure = day_export::failureRequest(*result, dayName, target, language)) {
+            prompter.ask(*failure);
+        } else if (result->status == day_export::Status::Written &&
+                   prompter.ask(day_export::successRequest(language)) == PromptAnswer::Yes) {
+            opener.open(target);
+        }
+        if (finished)
+            finished(*result);
+    };
+    if (!runBehindWaitBox(dialog, work, done, options.worker)) {
+        PromptRequest failed;
+        failed.caption = language.text(export_text::kCaptionError);
+        failed.text = language.text(export_text::kThreadFailed);
+        failed.icon = PromptIcon::Error;
+        prompter.ask(failed);
+        return false;
     }
-
-    if (const auto failure = day_export::failureRequest(result, dayName, target, language)) {
-        prompter.ask(*failure);
-        return result;
-    }
-    if (result.status == day_export::Status::Written &&
-        prompter.ask(day_export::successRequest(language)) == PromptAnswer::Yes)
-        opener.open(target);
-    return result;
+    if (options.onProgressShown)
+        options.onProgressShown(dialog);
+    return true;
 }

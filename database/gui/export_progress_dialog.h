@@ -1,16 +1,14 @@
 #pragma once
-// The progress of a day's export: "n of m records written", a bar and
-// Cancel. Cancel (or Esc, or closing the window) asks the export to stop;
-// the dialog closes when the worker reports that it has ended.
+// The progress of a day's export: the wait box with "n of m records
+// written", a bar and Cancel. Cancel (or Esc, or closing the window) asks the
+// export to stop; the box closes when the worker reports that it has ended.
 
-#include <QDialog>
+#include "foundation/gui/wait_box.h"
 
 class CLanguage;
-class QLabel;
 class QProgressBar;
-class QPushButton;
 
-class ExportProgressDialog : public QDialog
+class ExportProgressDialog final : public WaitBox
 {
     Q_OBJECT
 public:
@@ -18,20 +16,8 @@ public:
 
     // GUI thread only.
     void setProgress(quint64 done, quint64 total);
-    void finish(); // the worker has ended: closes the dialog
-    bool cancelRequested() const { return m_cancelRequested; }
-
-signals:
-    void cancelClicked();
-
-protected:
-    void reject() override;
 
 private:
     const CLanguage& m_language;
-    QLabel* m_label;
     QProgressBar* m_bar;
-    QPushButton* m_cancel;
-    bool m_cancelRequested = false;
-    bool m_finished = false;
 };

@@ -1,9 +1,12 @@
 #pragma once
 // The main window's "HLC-20 event log" (button 1037): asks where to save the
 // report, shows the wait box while the event log is read on a worker (the
-// window keeps repainting and the poll cycle keeps going), writes the page,
-// tells the operator when that failed, and offers the viewer.
+// window keeps repainting and the poll cycle keeps going; Cancel stops the
+// reading), writes the page, tells the operator when that failed, and offers
+// the viewer. When the worker cannot be started the operator is told so and
+// nothing is read.
 
+#include "foundation/worker_thread.h"
 #include "station/alarm_row.h"
 
 #include <QString>
@@ -34,9 +37,15 @@ struct AlarmLogServices
     std::function<void(const QString& path)> view;
     // Called with the wait box once it is shown (tests take its picture).
     std::function<void(QWidget* waitBox)> onWaitShown;
+    // How the reading worker starts (tests make it fail).
+    WorkerThread::Options worker = {};
 };
 
-enum class AlarmLogOutcome { Cancelled, TemplateMissing, WriteFailed, Saved, Viewed };
+enum class AlarmLogOutcome { Cancelled, TemplateMissing, WriteFailed, Saved, Viewed, ThreadFailed };
 
-// The whole command; the main window's OnAlarmLog calls it.
-AlarmLogOutcome runAlarmLogReport(QWidget* owner, const AlarmLogServices& services);
+// The whole command; the main window's OnAlarmLog calls it. Returns once the
+// reading has started (or the command has ended before it); `finished`, when
+// given, hears how it ended, on the GUI thread. A command whose owner window
+// goes while it reads ends there, without a word.
+void runAlarmLogReport(QWidget* owner, const AlarmLogServices& services,
+                       std::function<void(AlarmLogOutcome)> finished = {});

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <optional>
+#include <system_error>
 #include <thread>
 
 using namespace export_fixture;
@@ -116,8 +118,9 @@ private slots:
         prompter.queue(PromptAnswer::Yes);
         RecordingOpener opener;
 
-        const day_export::Result r =
-            exportDayFileInteractive(nullptr, m_day, prompter, chooser, opener, m_language);
+        const auto ended = run(chooser, prompter, opener);
+        QVERIFY(ended);
+        const day_export::Result r = *ended;
         QCOMPARE(r.status, day_export::Status::Written);
         QCOMPARE(r.records, quint64(3000));
 
@@ -142,7 +145,7 @@ private slots:
         ScriptedPrompter prompter;
         prompter.queue(PromptAnswer::No);
         RecordingOpener opener;
-        exportDayFileInteractive(nullptr, m_day, prompter, chooser, opener, m_language);
+        QVERIFY(run(chooser, prompter, opener));
         QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("t.xls"))));
         QVERIFY(opener.opened.isEmpty());
     }
@@ -152,9 +155,7 @@ private slots:
         FakeChooser chooser;
         ScriptedPrompter prompter;
         RecordingOpener opener;
-        const day_export::Result r =
-            exportDayFileInteractive(nullptr, m_day, prompter, chooser, opener, m_language);
-        QCOMPARE(r.status, day_export::Status::Cancelled);
+        QVERIFY(!exportDayFileInteractive(nullptr, m_day, prompter, chooser, opener, m_language));
         QCOMPARE(prompter.count(), size_t(0));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 1);
     }
@@ -169,7 +170,7 @@ private slots:
         chooser.answer = SaveFileChoice{m_dir->filePath(QStringLiteral("t.xls")), 0};
         ScriptedPrompter prompter;
         RecordingOpener opener;
-        exportDayFileInteractive(nullptr, m_day, prompter, chooser, opener, m_language);
+        QVERIFY(run(chooser, prompter, opener));
         QCOMPARE(prompter.count(), size_t(1));
         QCOMPARE(prompter.asked()[0].text, QStringLiteral("File \"07032024.db\" is corrupt."));
         QCOMPARE(prompter.asked()[0].icon, PromptIcon::Warning);
@@ -200,8 +201,9 @@ private slots:
             QVERIFY(!cancel->isEnabled());
             gate.store(true);
         };
-        const day_export::Result r = exportDayFileInteractive(nullptr, m_day, prompter, chooser,
-                                                              opener, m_language, options);
+        const auto ended = run(chooser, prompter, opener, options);
+        QVERIFY(ended);
+        const day_export::Result r = *ended;
         QCOMPARE(title, QStringLiteral("Export to Excel"));
         QCOMPARE(r.status, day_export::Status::Cancelled);
         QVERIFY(r.records < 3000);
@@ -210,7 +212,43 @@ private slots:
                  QStringList{QStringLiteral("07032024.db")});
     }
 
+    // No thread for the export: the operator is told and nothing is
+    // written.
+    void aWorkerThatCannotStartIsReported()
+    {
+        FakeChooser chooser;
+        chooser.answer = SaveFileChoice{m_dir->filePath(QStringLiteral("t.xls")), 0};
+        ScriptedPrompter prompter;
+        RecordingOpener opener;
+        ExportInteractiveOptions options;
+        options.worker.launcher = [](std::function<void()>) -> std::thread {
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        };
+        QVERIFY(!exportDayFileInteractive(nullptr, m_day, prompter, chooser, opener, m_language,
+                                          options));
+        QCOMPARE(prompter.count(), size_t(1));
+        QCOMPARE(prompter.asked()[0].text, m_language.text(export_text::kThreadFailed));
+        QCOMPARE(prompter.asked()[0].caption, m_language.text(export_text::kCaptionError));
+        QCOMPARE(prompter.asked()[0].icon, PromptIcon::Error);
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("t.xls"))));
+    }
+
 private:
+    // Starts the export of m_day and waits for its end (the rows are
+    // written on a worker); nothing when it did not end.
+    std::optional<day_export::Result> run(FakeChooser& chooser, ScriptedPrompter& prompter,
+                                          RecordingOpener& opener,
+                                          const ExportInteractiveOptions& options = {})
+    {
+        std::optional<day_export::Result> ended;
+        if (!exportDayFileInteractive(nullptr, m_day, prompter, chooser, opener, m_language,
+                                      options, [&](const day_export::Result& r) { ended = r; }))
+            return std::nullopt;
+        QTest::qWaitFor([&] { return ended.has_value(); }, 20000);
+        return ended;
+    }
+
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_day;
     CLanguage m_language;

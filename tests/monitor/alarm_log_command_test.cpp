@@ -1,6 +1,6 @@
 // The event-log command of the main window: file dialog, wait box while the
-// log is read on a worker, the page on disk, message 85 when it cannot be
-// written, question 88 and the viewer.
+// log is read on a worker (its Cancel, a worker that cannot start), the page
+// on disk, message 85 when it cannot be written, question 88 and the viewer.
 
 #include "database/save_file_chooser.h"
 #include "monitor/gui/alarm_log_command.h"
@@ -14,9 +14,13 @@
 #include "support/monitor_parts.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+
+#include <optional>
+#include <system_error>
 
 namespace {
 
@@ -31,6 +35,16 @@ public:
         return answer;
     }
 };
+
+// Runs the command and waits for its end (the reading runs on a worker);
+// a command that never ends gives a value no outcome has.
+AlarmLogOutcome runToEnd(const AlarmLogServices& services)
+{
+    std::optional<AlarmLogOutcome> outcome;
+    runAlarmLogReport(nullptr, services, [&](AlarmLogOutcome o) { outcome = o; });
+    QTest::qWaitFor([&] { return outcome.has_value(); }, 20000);
+    return outcome.value_or(AlarmLogOutcome(-1));
+}
 
 } // namespace
 
@@ -99,7 +113,7 @@ private slots:
         rig.chooser.answer = SaveFileChoice{dir.filePath(QStringLiteral("report")), 0};
         rig.prompter.queue(PromptAnswer::Yes);
 
-        QCOMPARE(runAlarmLogReport(nullptr, rig.services), AlarmLogOutcome::Viewed);
+        QCOMPARE(runToEnd(rig.services), AlarmLogOutcome::Viewed);
         QCOMPARE(rig.chooser.asked[0].defaultName, QStringLiteral("report.html"));
         QCOMPARE(rig.chooser.asked[0].filters, QStringList{rig.text(report_text::kFilterHtml)});
         QCOMPARE(rig.waitText, rig.text(report_text::kPleaseWait));
@@ -126,7 +140,7 @@ private slots:
         Rig rig;
         QTemporaryDir dir;
         rig.chooser.answer = SaveFileChoice{dir.filePath(QStringLiteral("gone/report.html")), 0};
-        QCOMPARE(runAlarmLogReport(nullptr, rig.services), AlarmLogOutcome::WriteFailed);
+        QCOMPARE(runToEnd(rig.services), AlarmLogOutcome::WriteFailed);
         QCOMPARE(rig.prompter.count(), size_t(1));
         // The maker's guess, then the reason the system gave.
         QCOMPARE(
@@ -138,9 +152,53 @@ private slots:
     void cancelledDialogDoesNothing()
     {
         Rig rig;
-        QCOMPARE(runAlarmLogReport(nullptr, rig.services), AlarmLogOutcome::Cancelled);
+        QCOMPARE(runToEnd(rig.services), AlarmLogOutcome::Cancelled);
         QCOMPARE(rig.prompter.count(), size_t(0));
         QCOMPARE(rig.link.readCount(), size_t(0));
+    }
+
+    // Cancel in the wait box ends the reading at its next request; no
+    // report is left under the name.
+    void cancelInTheWaitBoxStopsTheReading()
+    {
+        Rig rig;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("report.html"));
+        rig.chooser.answer = SaveFileChoice{path, 0};
+        rig.link.holdReads(true);
+        rig.services.onWaitShown = [&](QWidget* box) {
+            QVERIFY(rig.link.waitForHeldReads(1));
+            auto* cancel = box->findChild<QPushButton*>(QStringLiteral("cancel"));
+            QVERIFY(cancel);
+            QCOMPARE(cancel->text(), rig.text(report_text::kCancel));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            rig.link.holdReads(false);
+        };
+        QCOMPARE(runToEnd(rig.services), AlarmLogOutcome::Cancelled);
+        QCOMPARE(rig.link.readCount(), size_t(1));
+        QCOMPARE(rig.prompter.count(), size_t(0));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // No thread for the reading: the operator is told, the device is not
+    // asked, and nothing is left under the name.
+    void aWorkerThatCannotStartIsReported()
+    {
+        Rig rig;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("report.html"));
+        rig.chooser.answer = SaveFileChoice{path, 0};
+        rig.services.worker.launcher = [](std::function<void()>) -> std::thread {
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        };
+        QCOMPARE(runToEnd(rig.services), AlarmLogOutcome::ThreadFailed);
+        QCOMPARE(rig.link.readCount(), size_t(0));
+        QCOMPARE(rig.prompter.count(), size_t(1));
+        QCOMPARE(rig.prompter.asked()[0].text, rig.text(report_text::kThreadFailed));
+        QCOMPARE(rig.prompter.asked()[0].caption, rig.text(report_text::kCaptionError));
+        QCOMPARE(rig.prompter.asked()[0].icon, PromptIcon::Error);
+        QVERIFY(!QFile::exists(path));
     }
 
     void viewerShowsTheReport()
@@ -150,7 +208,7 @@ private slots:
         QTemporaryDir dir;
         rig.chooser.answer = SaveFileChoice{dir.filePath(QStringLiteral("r.html")), 0};
         rig.prompter.queue(PromptAnswer::No);
-        QCOMPARE(runAlarmLogReport(nullptr, rig.services), AlarmLogOutcome::Saved);
+        QCOMPARE(runToEnd(rig.services), AlarmLogOutcome::Saved);
         const QString path = dir.filePath(QStringLiteral("r.html"));
         CHtmlDialog viewer(nullptr, path, rig.language);
         QCOMPARE(viewer.windowTitle(), QStringLiteral("View alarm history [ %1 ]").arg(path));
