@@ -5,14 +5,30 @@
 #include "foundation/language.h"
 #include "foundation/prompter.h"
 #include "foundation/settings_record.h"
+#include "hl20dll.h"
 #include "params/param_texts.h"
 #include "station/register_map.h"
+
+#include <algorithm>
 
 namespace {
 
 bool stopped(const std::atomic<bool>* stop)
 {
     return stop && stop->load();
+}
+
+// A pause a stop request cuts short, so whoever stops the editor does not
+// wait the device's restart out.
+constexpr uint32_t kPauseSliceMs = 50;
+
+void pause(Clock& clock, uint32_t ms, const std::atomic<bool>* stop)
+{
+    while (ms > 0 && !stopped(stop)) {
+        const uint32_t slice = std::min(ms, kPauseSliceMs);
+        clock.sleepMs(slice);
+        ms -= slice;
+    }
 }
 
 } // namespace
@@ -117,14 +133,16 @@ IoOutcome ParameterIo::WriteAllParameters(const std::vector<WriteJob>& jobs, int
     return IoOutcome::Completed;
 }
 
-int ParameterIo::RestartDevice(RestartTiming timing)
+int ParameterIo::RestartDevice(RestartTiming timing, const std::atomic<bool>* stop)
 {
-    m_s.clock.sleepMs(timing.beforeMs);
+    pause(m_s.clock, timing.beforeMs, stop);
+    if (stopped(stop))
+        return HL20_IO_ERROR;
     const int result = m_s.link.write06(uint32_t(m_s.settings.nDeviceAddress), reg::kCommand,
                                         reg::kCommandRestart);
     if (result > 0) {
         // The device is silent while it restarts; the editor waits it out.
-        m_s.clock.sleepMs(timing.afterMs);
+        pause(m_s.clock, timing.afterMs, stop);
         return result;
     }
     PromptRequest r;

@@ -87,8 +87,9 @@ public:
     IoOutcome WriteAllParameters(const std::vector<WriteJob>& jobs, int groupCount, IoSink& sink,
                                  const std::atomic<bool>* stop = nullptr);
     // The restart command 88 into register 237, once, between two pauses.
-    // Returns the library's result; a failure is told to the operator.
-    int RestartDevice(RestartTiming timing = {});
+    // Returns the library's result; a failure is told to the operator. A
+    // stop request cuts the pauses short (and, before it, the command).
+    int RestartDevice(RestartTiming timing = {}, const std::atomic<bool>* stop = nullptr);
 
 private:
     PromptAnswer askFailure(unsigned textId, uint32_t reg, const QString& name);

@@ -2,7 +2,8 @@
 
 #include "foundation/language.h"
 #include "foundation/prompter.h"
-#include "params/gui/firmware_dlg.h"
+#include "params/gui/firmware_window.h"
+#include "params/gui/param_editor_window.h"
 #include "params/param_texts.h"
 
 #include <QApplication>
@@ -12,11 +13,15 @@ ParameterEditorStart::ParameterEditorStart(const ParameterEditorServices& servic
                                            ParameterEditorOptions options)
     : m_s(services), m_owner(owner), m_options(std::move(options))
 {
-    chooseVersion = [this](QWidget* parent) -> std::optional<int> {
-        CFirmwareDlg dlg(m_s.language, parent);
-        if (dlg.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return dlg.m_nVersion;
+    chooseVersion = [this](QWidget* parent, Chosen chosen) {
+        auto* dlg = new CFirmwareDlg(m_s.language, parent);
+        m_versionDialog = dlg;
+        connect(dlg, &QDialog::finished, dlg, [dlg, chosen](int result) {
+            dlg->deleteLater();
+            chosen(result == QDialog::Accepted ? std::optional<int>(dlg->m_nVersion)
+                                               : std::nullopt);
+        });
+        dlg->show();
     };
 }
 
@@ -27,6 +32,8 @@ ParameterEditorStart::~ParameterEditorStart()
 
 void ParameterEditorStart::closeEditor()
 {
+    m_choosing = false;
+    delete m_versionDialog.data();
     delete m_editor.data();
 }
 
@@ -42,19 +49,25 @@ void ParameterEditorStart::OnParameters(bool pollRunning, int firmwareVersion)
     }
     if (m_choosing)
         return; // the version dialog is up: there is no editor to bring forward yet
-    int version = firmwareVersion;
-    if (!pollRunning) {
-        m_choosing = true;
-        const std::optional<int> chosen = chooseVersion(m_owner);
-        m_choosing = false;
-        if (!chosen)
-            return;
-        version = *chosen;
+    if (pollRunning) {
+        openEditor(firmwareVersion, true);
+        return;
     }
-    auto* editor = new CSettDevDlg(m_s, version, pollRunning, m_options, m_owner);
-    editor->setAttribute(Qt::WA_DeleteOnClose);
-    if (!editor->startWorker()) {
-        delete editor;
+    m_choosing = true;
+    chooseVersion(m_owner,
+                  [this, guard = QPointer<ParameterEditorStart>(this)](std::optional<int> version) {
+                      if (!guard || !m_choosing)
+                          return;
+                      m_choosing = false;
+                      if (version)
+                          openEditor(*version, false);
+                  });
+}
+
+void ParameterEditorStart::openEditor(int version, bool online)
+{
+    auto session = std::make_unique<ParameterEditorSession>(m_s, version, online, m_options);
+    if (!session->start()) {
         PromptRequest r;
         r.caption = m_s.language.text(param_text::kError);
         r.text = m_s.language.text(param_text::kEditorNotStarted);
@@ -63,6 +76,8 @@ void ParameterEditorStart::OnParameters(bool pollRunning, int firmwareVersion)
         m_s.prompter.ask(r);
         return;
     }
+    auto* editor = new CSettDevDlg(std::move(session), m_owner);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
     m_editor = editor;
     editor->show();
 }

@@ -6,10 +6,15 @@
 // in CFirmwareDlg and the editor opens offline. When the editor's thread
 // cannot start, text 59 is shown and no editor opens.
 //
+// The version dialog and the editor are windows of their own above the main
+// window, never modal to it: the main window stays usable meanwhile. The
+// start builds the editor's session, starts its worker and hands it to the
+// editor window.
+//
 // The main window calls OnParameters() with the connection state of that
 // moment; nothing else is needed from it.
 
-#include "params/gui/sett_dev_dlg.h"
+#include "params/gui/param_editor_window.h"
 
 #include <QPointer>
 #include <functional>
@@ -35,17 +40,25 @@ public:
     // The open editor, or null.
     CSettDevDlg* editor() const { return m_editor; }
     bool editorOpen() const { return m_editor || m_choosing; }
-    // Closes the editor without questions (the main window is closing).
+    // Closes the editor (and the version dialog) without questions: the
+    // main window is closing.
     void closeEditor();
 
-    // How the offline version is chosen; the default runs CFirmwareDlg.
-    std::function<std::optional<int>(QWidget* owner)> chooseVersion;
+    // How the offline version is chosen: shows the question and returns; the
+    // choice (nothing for none) reaches `chosen` later, on this thread. The
+    // default shows CFirmwareDlg, top-most above `owner` and modal to
+    // nothing.
+    using Chosen = std::function<void(std::optional<int> version)>;
+    std::function<void(QWidget* owner, Chosen chosen)> chooseVersion;
 
 private:
+    void openEditor(int version, bool online);
+
     ParameterEditorServices m_s;
     QWidget* m_owner;
     ParameterEditorOptions m_options;
     QPointer<CSettDevDlg> m_editor;
+    QPointer<QWidget> m_versionDialog;
     bool m_choosing = false;
 };
 

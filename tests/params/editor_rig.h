@@ -5,13 +5,14 @@
 
 #include "foundation/language.h"
 #include "foundation/settings_record.h"
-#include "params/gui/sett_dev_dlg.h"
+#include "params/gui/param_editor_window.h"
 #include "params/param_file_dialogs.h"
 #include "support/fake_clock.h"
 #include "support/fake_link.h"
 #include "support/scripted_prompter.h"
 
 #include <QStringList>
+#include <memory>
 
 class ScriptedFileDialogs final : public ParamFileDialogs
 {
@@ -54,6 +55,15 @@ struct EditorRig
         o.autoReadDelayMs = 0;
         o.restart = {0, 0};
         return o;
+    }
+    // The editor's session with its worker started, as the editor start
+    // builds it.
+    std::unique_ptr<ParameterEditorSession> session(int firmwareVersion, bool online)
+    {
+        auto s = std::make_unique<ParameterEditorSession>(services(), firmwareVersion, online,
+                                                          options());
+        s->start();
+        return s;
     }
 
     _tagSTRUCT_SETTINGS settings{};

@@ -4,7 +4,7 @@
 // test.
 
 #include "editor_rig.h"
-#include "params/gui/firmware_dlg.h"
+#include "params/gui/firmware_window.h"
 #include "params/gui/param_grid_model.h"
 
 #include <QApplication>
@@ -40,9 +40,8 @@ bool shoot(const QString& folder, int language)
         EditorRig rig(language);
         for (uint32_t r = 150; r <= 178; ++r) // a commissioned station
             rig.fake.setRegister(r, r == 159 ? 60 : r == 175 ? 417 : r == 177 ? 8 : int32_t(r % 2));
-        CSettDevDlg dlg(rig.services(), 8, true, rig.options());
+        CSettDevDlg dlg(rig.session(8, true));
         QSignalSpy done(&dlg, &CSettDevDlg::ioFinished);
-        dlg.startWorker();
         dlg.show();
         ok &= waitFor(done, 1);
         dlg.expandAll(true);
@@ -60,8 +59,7 @@ bool shoot(const QString& folder, int language)
     }
     {
         EditorRig rig(language);
-        CSettDevDlg dlg(rig.services(), 10, false, rig.options());
-        dlg.startWorker();
+        CSettDevDlg dlg(rig.session(10, false));
         dlg.show();
         ok &= save(dlg, folder, QStringLiteral("param_editor_offline") + suffix);
 

@@ -101,10 +101,8 @@ void EditorSimTest::editsReachTheDeviceAndNothingElse()
     CountingLink editorLink(monitor.library);
     EditorRig rig(1, &editorLink);
     rig.settings = monitor.settings;
-    ParameterEditorOptions options = rig.options();
-    CSettDevDlg dlg(rig.services(), monitor.values.firmwareVersion.load(), true, options);
+    CSettDevDlg dlg(rig.session(monitor.values.firmwareVersion.load(), true));
     QSignalSpy done(&dlg, &CSettDevDlg::ioFinished);
-    QVERIFY(dlg.startWorker());
     // Each answer a little late, so the read takes long enough for the poll
     // cycle to be seen going on beside it.
     QVERIFY(sim.command("delay 15"));

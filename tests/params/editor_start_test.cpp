@@ -4,8 +4,9 @@
 
 #include "monitor/gui/main_window_controls.h"
 #include "monitor/main_window_fixture.h"
-#include "params/gui/firmware_dlg.h"
+#include "params/gui/firmware_window.h"
 #include "params/gui/parameter_editor_start.h"
+#include "widgets/xlabel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,21 +29,25 @@ void EditorStartTest::offlineAsksTheVersionAndKeepsOneEditor()
     WindowFixture f;
     CCPL_HL20Dlg& w = f.build();
     w.show();
-    // The version dialog comes up modally: choose "1" and press OK.
-    QString proposed;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, [&] {
-        auto* dlg = qobject_cast<CFirmwareDlg*>(QApplication::activeModalWidget());
-        if (!dlg)
-            return;
-        answer.stop();
-        proposed = dlg->combo()->currentText();
-        dlg->combo()->setCurrentIndex(0);
-        dlg->findChild<QPushButton*>(QStringLiteral("ctl1160"))->click();
-    });
-    answer.start(5);
+    // The version dialog comes up above the main window, modal to nothing:
+    // the main window goes on answering (its clock ticks, a second click on
+    // the button does nothing).
     f.control<QPushButton>(main_window::kParameters)->click();
-    QCOMPARE(proposed, QStringLiteral("10"));
+    auto* dlg = w.findChild<CFirmwareDlg*>();
+    QVERIFY(dlg && dlg->isVisible());
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(dlg->windowFlags() & Qt::WindowStaysOnTopHint);
+    f.clock.setLocalTime(QDateTime(QDate(2027, 3, 7), QTime(23, 59, 59)));
+    w.OnTimer();
+    QTRY_COMPARE(f.control<CXLabel>(main_window::kLocalTime)->shownText(),
+                 QStringLiteral("23 : 59 : 59\r\n07.03.2027"));
+    f.control<QPushButton>(main_window::kParameters)->click();
+    QCOMPARE(w.findChildren<CFirmwareDlg*>().size(), 1);
+    QVERIFY(!w.editorStart()->editor());
+    // Choose "1" and press OK.
+    QCOMPARE(dlg->combo()->currentText(), QStringLiteral("10"));
+    dlg->combo()->setCurrentIndex(0);
+    dlg->findChild<QPushButton*>(QStringLiteral("ctl1160"))->click();
     ParameterEditorStart* start = w.editorStart();
     QVERIFY(start && start->editor());
     QCOMPARE(start->editor()->firmwareVersion(), 1);
@@ -67,7 +72,7 @@ void EditorStartTest::onlineTakesTheConnectedVersionAndReadsAtOnce()
     CCPL_HL20Dlg& w = f.build();
     w.show();
     w.OnConnect();
-    QCOMPARE(w.linkValues().pollRunning.load(), 1);
+    QTRY_COMPARE(w.linkValues().pollRunning.load(), 1);
     f.control<QPushButton>(main_window::kParameters)->click();
     CSettDevDlg* editor = w.editorStart()->editor();
     QVERIFY(editor);

@@ -1,7 +1,8 @@
 #pragma once
 // CFirmwareDlg: before an offline editor opens, the engineer names the
 // firmware version (1..10, "10" proposed). No close box; Enter and Esc do
-// nothing; the OK button is the only way out.
+// nothing; the OK button is the only way out. It stays above the main window
+// and is modal to nothing: the main window goes on answering meanwhile.
 
 #include <QDialog>
 

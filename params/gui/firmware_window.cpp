@@ -1,7 +1,7 @@
-#include "params/gui/firmware_dlg.h"
+#include "params/gui/firmware_window.h"
 
 #include "foundation/language.h"
-#include "params/gui/sett_dev_dlg.h"
+#include "params/gui/param_editor_window.h"
 #include "params/param_catalogue.h"
 #include "params/param_file.h"
 #include "params/param_texts.h"

@@ -2,7 +2,8 @@
 // offline, typing into the grid, the buttons' flows and the editor start.
 
 #include "editor_rig.h"
-#include "params/gui/firmware_dlg.h"
+#include "foundation/gui/message_box_prompter.h"
+#include "params/gui/firmware_window.h"
 #include "params/gui/param_grid_model.h"
 #include "params/gui/parameter_editor_start.h"
 #include "params/param_texts.h"
@@ -15,6 +16,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -23,6 +25,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+
+#include <thread>
 
 namespace {
 
@@ -41,7 +45,7 @@ QStringList texts(const ScriptedPrompter& p)
 
 } // namespace
 
-class SettDevDlgTest : public QObject
+class ParamEditorWindowTest : public QObject
 {
     Q_OBJECT
 
@@ -61,17 +65,17 @@ private slots:
     void startReportsAnEditorThatCannotRun();
     void firmwareDialogProposesTen();
     void closingMidReadStopsTheThread();
+    void closingWhileTheWorkerAsksAnswersTheQuestion();
     void screenReadersHearNamesValuesAndMarks();
     void typingInTheGridGoesThroughTheItemRules();
 };
 
-void SettDevDlgTest::onlineReadsAtOnceAndShowsTheDevice()
+void ParamEditorWindowTest::onlineReadsAtOnceAndShowsTheDevice()
 {
     EditorRig rig;
     rig.fake.setRegister(150, 2);
-    CSettDevDlg dlg(rig.services(), 3, true, rig.options());
+    CSettDevDlg dlg(rig.session(3, true));
     QSignalSpy done(&dlg, &CSettDevDlg::ioFinished);
-    QVERIFY(dlg.startWorker());
     dlg.show();
     QTRY_COMPARE(done.count(), 1);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Settings HLC-20"));
@@ -92,11 +96,10 @@ void SettDevDlgTest::onlineReadsAtOnceAndShowsTheDevice()
     QVERIFY(grid->isExpanded(model->index(3, 0)));
 }
 
-void SettDevDlgTest::offlineShowsDefaultsWithTheDeviceButtonsOff()
+void ParamEditorWindowTest::offlineShowsDefaultsWithTheDeviceButtonsOff()
 {
     EditorRig rig(0);
-    CSettDevDlg dlg(rig.services(), 1, false, rig.options());
-    QVERIFY(dlg.startWorker());
+    CSettDevDlg dlg(rig.session(1, false));
     dlg.show();
     QTest::qWait(20);
     QVERIFY(rig.fake.reads().empty());
@@ -121,7 +124,7 @@ void SettDevDlgTest::offlineShowsDefaultsWithTheDeviceButtonsOff()
     QVERIFY(description->text().contains(QStringLiteral("1-дренаж;")));
 }
 
-void SettDevDlgTest::typedTextIsCheckedAndChangedValuesStandOut_data()
+void ParamEditorWindowTest::typedTextIsCheckedAndChangedValuesStandOut_data()
 {
     QTest::addColumn<int>("item");
     QTest::addColumn<QString>("typed");
@@ -140,7 +143,7 @@ void SettDevDlgTest::typedTextIsCheckedAndChangedValuesStandOut_data()
                                << "30" << false << 0;
 }
 
-void SettDevDlgTest::typedTextIsCheckedAndChangedValuesStandOut()
+void ParamEditorWindowTest::typedTextIsCheckedAndChangedValuesStandOut()
 {
     QFETCH(int, item);
     QFETCH(QString, typed);
@@ -148,7 +151,7 @@ void SettDevDlgTest::typedTextIsCheckedAndChangedValuesStandOut()
     QFETCH(bool, marked);
     QFETCH(int, messages);
     EditorRig rig;
-    CSettDevDlg dlg(rig.services(), 10, false, rig.options());
+    CSettDevDlg dlg(rig.session(10, false));
     auto* model = static_cast<ParamGridModel*>(dlg.grid()->model());
     const QModelIndex index = model->indexOfItem(item);
     model->setData(index, typed, Qt::EditRole);
@@ -162,12 +165,11 @@ void SettDevDlgTest::typedTextIsCheckedAndChangedValuesStandOut()
              marked);
 }
 
-void SettDevDlgTest::writeOnlyChangedSendsTheEditsAndClearsTheMarks()
+void ParamEditorWindowTest::writeOnlyChangedSendsTheEditsAndClearsTheMarks()
 {
     EditorRig rig;
-    CSettDevDlg dlg(rig.services(), 10, true, rig.options());
+    CSettDevDlg dlg(rig.session(10, true));
     QSignalSpy done(&dlg, &CSettDevDlg::ioFinished);
-    QVERIFY(dlg.startWorker());
     dlg.show();
     QTRY_COMPARE(done.count(), 1);
     rig.fake.clearRecord();
@@ -185,13 +187,12 @@ void SettDevDlgTest::writeOnlyChangedSendsTheEditsAndClearsTheMarks()
     QVERIFY(button(&dlg, CSettDevDlg::kReadButton)->isEnabled());
 }
 
-void SettDevDlgTest::outOfRangeValueIsShownAndNeverWritten()
+void ParamEditorWindowTest::outOfRangeValueIsShownAndNeverWritten()
 {
     EditorRig rig;
     rig.fake.setRegister(150, 7); // a device or file value the range does not allow
-    CSettDevDlg dlg(rig.services(), 10, true, rig.options());
+    CSettDevDlg dlg(rig.session(10, true));
     QSignalSpy done(&dlg, &CSettDevDlg::ioFinished);
-    QVERIFY(dlg.startWorker());
     dlg.show();
     QTRY_COMPARE(done.count(), 1);
     auto* model = static_cast<ParamGridModel*>(dlg.grid()->model());
@@ -210,11 +211,10 @@ void SettDevDlgTest::outOfRangeValueIsShownAndNeverWritten()
                 .contains(QStringLiteral("odE : Operation mode = 7 (from 0 to 2)")));
 }
 
-void SettDevDlgTest::closingWithChangesAsksAndEnterEscDoNothing()
+void ParamEditorWindowTest::closingWithChangesAsksAndEnterEscDoNothing()
 {
     EditorRig rig;
-    CSettDevDlg dlg(rig.services(), 10, false, rig.options());
-    QVERIFY(dlg.startWorker());
+    CSettDevDlg dlg(rig.session(10, false));
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QTest::keyClick(&dlg, Qt::Key_Escape);
@@ -233,10 +233,10 @@ void SettDevDlgTest::closingWithChangesAsksAndEnterEscDoNothing()
     QVERIFY(!dlg.isVisible());
 }
 
-void SettDevDlgTest::resetAsksThenMarksTheChangedItems()
+void ParamEditorWindowTest::resetAsksThenMarksTheChangedItems()
 {
     EditorRig rig;
-    CSettDevDlg dlg(rig.services(), 10, false, rig.options());
+    CSettDevDlg dlg(rig.session(10, false));
     auto* model = static_cast<ParamGridModel*>(dlg.grid()->model());
     dlg.model().item(4).setRegisterValue(200);
     rig.prompter.queue(PromptAnswer::No);
@@ -249,18 +249,18 @@ void SettDevDlgTest::resetAsksThenMarksTheChangedItems()
     QVERIFY(!dlg.model().item(5).IsChanged());
 }
 
-void SettDevDlgTest::compareKeepsTheChosenSide()
+void ParamEditorWindowTest::compareKeepsTheChosenSide()
 {
     EditorRig rig;
-    CSettDevDlg dlg(rig.services(), 10, true, rig.options());
+    CSettDevDlg dlg(rig.session(10, true));
     QSignalSpy done(&dlg, &CSettDevDlg::ioFinished);
-    QVERIFY(dlg.startWorker());
     dlg.show();
     QTRY_COMPARE(done.count(), 1);
     rig.fake.setRegister(150, 2); // changed on the faceplate meanwhile
     auto* model = static_cast<ParamGridModel*>(dlg.grid()->model());
     model->setData(model->indexOfItem(1), QStringLiteral("0"), Qt::EditRole); // device 1
-    // The comparison's table comes up modally: tick the first row, apply.
+    // The comparison's table comes up, modal to the editor: tick the first
+    // row, apply.
     int rows = -1;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -276,20 +276,19 @@ void SettDevDlgTest::compareKeepsTheChosenSide()
     answer.start(5);
     button(&dlg, CSettDevDlg::kCompareButton)->click();
     QTRY_COMPARE(done.count(), 2);
-    QCOMPARE(rows, 2);
-    QCOMPARE(dlg.model().item(0).registerValue(), 2);
+    QTRY_COMPARE(rows, 2);
+    QTRY_COMPARE(dlg.model().item(0).registerValue(), 2);
     QVERIFY(!dlg.model().item(0).IsChanged());
     QCOMPARE(dlg.model().item(1).registerValue(), 0);
     QVERIFY(dlg.model().item(1).IsChanged());
     QVERIFY(rig.fake.writes().empty());
 }
 
-void SettDevDlgTest::restartFailureIsReported()
+void ParamEditorWindowTest::restartFailureIsReported()
 {
     EditorRig rig;
-    CSettDevDlg dlg(rig.services(), 10, true, rig.options());
+    CSettDevDlg dlg(rig.session(10, true));
     QSignalSpy done(&dlg, &CSettDevDlg::ioFinished);
-    QVERIFY(dlg.startWorker());
     dlg.show();
     QTRY_COMPARE(done.count(), 1);
     rig.fake.queueWriteResults({-103});
@@ -304,12 +303,12 @@ void SettDevDlgTest::restartFailureIsReported()
     QVERIFY(!dlg.findChild<QWidget*>(QStringLiteral("waitBox")));
 }
 
-void SettDevDlgTest::printoutHoldsTheParameterSet()
+void ParamEditorWindowTest::printoutHoldsTheParameterSet()
 {
     EditorRig rig;
     QTemporaryDir dir;
     rig.dialogs.path = dir.filePath(QStringLiteral("record.html"));
-    CSettDevDlg dlg(rig.services(), 7, false, rig.options());
+    CSettDevDlg dlg(rig.session(7, false));
     dlg.model().item(0).setRegisterValue(2);
     button(&dlg, CSettDevDlg::kPrintButton)->click();
     QFile f(rig.dialogs.path);
@@ -322,15 +321,15 @@ void SettDevDlgTest::printoutHoldsTheParameterSet()
     QCOMPARE(rig.dialogs.proposed.back(), QStringLiteral("hlc20_20261212"));
 }
 
-void SettDevDlgTest::startOpensOneEditorAndBringsItForward()
+void ParamEditorWindowTest::startOpensOneEditorAndBringsItForward()
 {
     EditorRig rig;
     QWidget main;
     ParameterEditorStart start(rig.services(), &main, rig.options());
     int asked = 0;
-    start.chooseVersion = [&](QWidget*) -> std::optional<int> {
+    start.chooseVersion = [&](QWidget*, ParameterEditorStart::Chosen chosen) {
         ++asked;
-        return 1;
+        chosen(1);
     };
     start.OnParameters(false, 0);
     QCOMPARE(asked, 1);
@@ -356,12 +355,14 @@ void SettDevDlgTest::startOpensOneEditorAndBringsItForward()
     start.closeEditor();
 
     // A cancelled version choice opens nothing.
-    start.chooseVersion = [](QWidget*) -> std::optional<int> { return std::nullopt; };
+    start.chooseVersion = [](QWidget*, ParameterEditorStart::Chosen chosen) {
+        chosen(std::nullopt);
+    };
     start.OnParameters(false, 0);
     QVERIFY(!start.editor());
 }
 
-void SettDevDlgTest::startReportsAnEditorThatCannotRun()
+void ParamEditorWindowTest::startReportsAnEditorThatCannotRun()
 {
     EditorRig rig;
     ParameterEditorOptions o = rig.options();
@@ -376,7 +377,7 @@ void SettDevDlgTest::startReportsAnEditorThatCannotRun()
     QCOMPARE(rig.prompter.asked()[0].caption, QStringLiteral("Error"));
 }
 
-void SettDevDlgTest::firmwareDialogProposesTen()
+void ParamEditorWindowTest::firmwareDialogProposesTen()
 {
     CLanguage english;
     english.setLanguage(1);
@@ -394,26 +395,64 @@ void SettDevDlgTest::firmwareDialogProposesTen()
     QCOMPARE(dlg.m_nVersion, 3);
 }
 
-void SettDevDlgTest::closingMidReadStopsTheThread()
+void ParamEditorWindowTest::closingMidReadStopsTheThread()
 {
     EditorRig rig;
     rig.fake.holdReads(true);
-    auto* dlg = new CSettDevDlg(rig.services(), 10, true, rig.options());
-    QVERIFY(dlg->startWorker());
+    auto* dlg = new CSettDevDlg(rig.session(10, true));
     dlg->show();
     QTRY_VERIFY(rig.fake.waitForHeldReads(1, 0));
     // The request on the line ends (as a time-out would) while the window
-    // goes; the rest of the read is given up.
-    QTimer::singleShot(20, [&] { rig.fake.holdReads(false); });
+    // goes; the rest of the read is given up. The window's end waits for the
+    // worker without turning the event loop.
+    std::thread timeOut([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        rig.fake.holdReads(false);
+    });
     delete dlg;
+    timeOut.join();
     QCOMPARE(rig.fake.reads().size(), size_t(1));
     QCOMPARE(rig.prompter.count(), size_t(0));
 }
 
-void SettDevDlgTest::screenReadersHearNamesValuesAndMarks()
+// The worker is asking Cancel / Try Again / Continue when the editor goes
+// (the main window closing): the going itself answers it, the box leaves the
+// screen and the editor's end does not wait for the operator.
+void ParamEditorWindowTest::closingWhileTheWorkerAsksAnswersTheQuestion()
 {
     EditorRig rig;
-    CSettDevDlg dlg(rig.services(), 10, false, rig.options());
+    rig.fake.setReadResult(-102);
+    MessageBoxPrompter boxes;
+    ParameterEditorServices services{rig.settings, rig.language, rig.link,
+                                     boxes,        rig.clock,    rig.dialogs};
+    auto session = std::make_unique<ParameterEditorSession>(services, 10, true, rig.options());
+    QVERIFY(session->start());
+    auto* dlg = new CSettDevDlg(std::move(session));
+    bool deleted = false;
+    QString asked;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || deleted)
+            return;
+        asked = box->text();
+        watch.stop();
+        delete dlg;
+        deleted = true;
+    });
+    watch.start(5);
+    dlg->show();
+    QTRY_VERIFY(deleted);
+    QVERIFY(asked.startsWith(QStringLiteral("Error load param 'address:150'")));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    // Three attempts of the first register, then nothing more.
+    QCOMPARE(rig.fake.reads().size(), size_t(3));
+}
+
+void ParamEditorWindowTest::screenReadersHearNamesValuesAndMarks()
+{
+    EditorRig rig;
+    CSettDevDlg dlg(rig.session(10, false));
     dlg.show();
     auto* model = static_cast<ParamGridModel*>(dlg.grid()->model());
     model->setData(model->indexOfItem(0), QStringLiteral("2"), Qt::EditRole);
@@ -433,10 +472,10 @@ void SettDevDlgTest::screenReadersHearNamesValuesAndMarks()
              QStringLiteral("Save settings to file"));
 }
 
-void SettDevDlgTest::typingInTheGridGoesThroughTheItemRules()
+void ParamEditorWindowTest::typingInTheGridGoesThroughTheItemRules()
 {
     EditorRig rig;
-    CSettDevDlg dlg(rig.services(), 10, false, rig.options());
+    CSettDevDlg dlg(rig.session(10, false));
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     auto* model = static_cast<ParamGridModel*>(dlg.grid()->model());
@@ -472,5 +511,5 @@ void SettDevDlgTest::typingInTheGridGoesThroughTheItemRules()
     QVERIFY(!dlg.model().item(0).IsChanged());
 }
 
-QTEST_MAIN(SettDevDlgTest)
-#include "sett_dev_dlg_test.moc"
+QTEST_MAIN(ParamEditorWindowTest)
+#include "param_editor_window_test.moc"
