@@ -1,6 +1,7 @@
 // Pictures of the main window for the documentation, in Russian and English:
-// disconnected, connected to a station without and with the motor-protection
-// relay, and a Modbus/TCP link that broke and is being re-opened.
+// disconnected, connecting to a device that has not answered yet, connected
+// to a station without and with the motor-protection relay, and a Modbus/TCP
+// link that broke and is being re-opened.
 // main_window_screenshots <folder>; not a test.
 
 #include "main_window_fixture.h"
@@ -30,7 +31,7 @@ bool waitFor(const std::function<bool()>& condition)
     return true;
 }
 
-enum class Scene { Disconnected, Station, StationWithRelay, LinkLost };
+enum class Scene { Disconnected, Connecting, Station, StationWithRelay, LinkLost };
 
 void shoot(const QString& folder, int language, Scene scene)
 {
@@ -53,7 +54,13 @@ void shoot(const QString& folder, int language, Scene scene)
     CCPL_HL20Dlg& w = f.build();
     w.show();
 
-    if (scene != Scene::Disconnected) {
+    if (scene == Scene::Connecting) {
+        // The identification's first request waits for the device.
+        f.link.holdReads(true);
+        w.OnConnect();
+        f.link.waitForHeldReads(1);
+        QCoreApplication::processEvents();
+    } else if (scene != Scene::Disconnected) {
         w.OnConnect();
         const bool relay = scene == Scene::StationWithRelay;
         waitFor([&] {
@@ -99,14 +106,18 @@ void shoot(const QString& folder, int language, Scene scene)
         graph->tick();
     QCoreApplication::processEvents();
 
-    static const char* const kScenes[] = {"disconnected", "connected", "connected_relay",
-                                          "link_lost"};
+    static const char* const kScenes[] = {"disconnected", "connecting", "connected",
+                                          "connected_relay", "link_lost"};
     const QString name = QStringLiteral("main_window_%1_%2")
                              .arg(language == 0 ? QStringLiteral("ru") : QStringLiteral("en"))
                              .arg(QLatin1String(kScenes[int(scene)]));
     const QPixmap shot = w.grab();
     shot.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     QTextStream(stdout) << name << ".png " << shot.width() << "x" << shot.height() << "\n";
+    if (scene == Scene::Connecting) {
+        w.OnConnect(); // Disconnect: the held request ends with the link
+        f.link.holdReads(false);
+    }
 }
 
 } // namespace
@@ -121,8 +132,8 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
     for (int language : {0, 1})
-        for (Scene scene :
-             {Scene::Disconnected, Scene::Station, Scene::StationWithRelay, Scene::LinkLost})
+        for (Scene scene : {Scene::Disconnected, Scene::Connecting, Scene::Station,
+                            Scene::StationWithRelay, Scene::LinkLost})
             shoot(folder, language, scene);
     return 0;
 }

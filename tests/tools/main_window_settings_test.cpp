@@ -86,7 +86,8 @@ void MainWindowSettingsTest::settingsButtonIsDisabledWhileConnected()
     CCPL_HL20Dlg& main = f.build();
     main.show();
     main.OnConnect();
-    QTRY_VERIFY(!f.control<QPushButton>(kSettingsButton)->isEnabled());
+    QTRY_COMPARE(main.linkValues().pollRunning.load(), 1);
+    QVERIFY(!f.control<QPushButton>(kSettingsButton)->isEnabled());
     main.OnConnect(); // disconnect
     QTRY_VERIFY(f.control<QPushButton>(kSettingsButton)->isEnabled());
 }
