@@ -356,7 +356,8 @@ void MainWindowSimTest::connectingToASilentDeviceKeepsTheWindowAnswering()
     QVERIFY(!f.control<QPushButton>(kSettings)->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(f.prompter.count(), size_t(1), kWait);
     const std::chrono::milliseconds gap = watch.stop();
-
+    qInfo("longest time between two turns of the event loop: %lld ms",
+          static_cast<long long>(gap.count()));
     QVERIFY2(gap < kLongestGap,
              qPrintable(QStringLiteral("the window stood still for %1 ms").arg(gap.count())));
     QVERIFY2(took.elapsed() >= 3 * 2000 - 100, "three whole time-outs");
@@ -414,7 +415,8 @@ void MainWindowSimTest::pumpCommandToASilentDeviceKeepsTheWindowAnswering()
     QTest::mouseClick(offButton, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(f.prompter.count(), size_t(2), 3 * kWait);
     const std::chrono::milliseconds gap = watch.stop();
-
+    qInfo("longest time between two turns of the event loop: %lld ms",
+          static_cast<long long>(gap.count()));
     QVERIFY2(gap < kLongestGap,
              qPrintable(QStringLiteral("the window stood still for %1 ms").arg(gap.count())));
     QCOMPARE(
