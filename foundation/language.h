@@ -28,6 +28,7 @@ constexpr unsigned kExportFirst = 1400;   // workbook export, alarm-log report
 constexpr unsigned kLinkFirst = 1500;     // link loss and recovery
 constexpr unsigned kFilesFirst = 1600;    // file errors and their reasons
 constexpr unsigned kInstallFirst = 1700;  // installed program, port access
+constexpr unsigned kStationFirst = 1800;  // MQTT telemetry, station service
 constexpr unsigned kBlockSize = 100;
 extern const OwnBlock kPanelBlock;
 extern const OwnBlock kSettingsBlock;
@@ -37,6 +38,7 @@ extern const OwnBlock kExportBlock;
 extern const OwnBlock kLinkBlock;
 extern const OwnBlock kFilesBlock;
 extern const OwnBlock kInstallBlock;
+extern const OwnBlock kStationBlock;
 } // namespace string_table
 
 class CLanguage

@@ -321,19 +321,30 @@ std::optional<QString> ProfileFile::readString(const QString& section, const QSt
 
 bool ProfileFile::writeString(const QString& section, const QString& key, const QString& value)
 {
+    return writeStrings(section, {{key, value}});
+}
+
+bool ProfileFile::writeStrings(const QString& section,
+                               const QList<std::pair<QString, QString>>& values)
+{
     m_writeError = 0;
     // A line break or a misplaced bracket or '=' would turn one value into
     // other lines of the profile.
     const auto breaksLine = [](const QString& s) { return s.contains(u'\r') || s.contains(u'\n'); };
-    if (breaksLine(section) || breaksLine(key) || breaksLine(value) || section.contains(u']') ||
-        key.contains(u'=') || key.trimmed().isEmpty() || key.trimmed().startsWith(u'['))
+    if (breaksLine(section) || section.contains(u']'))
         return false;
+    for (const auto& [key, value] : values) {
+        if (breaksLine(key) || breaksLine(value) || key.contains(u'=') || key.trimmed().isEmpty() ||
+            key.trimmed().startsWith(u'['))
+            return false;
+    }
     // errno is cleared first, so what it holds after a failure is the
     // failing call's reason (the message names it), not an older one.
     errno = 0;
     auto text = load();
     if (text) {
-        text->setValue(section, key, value);
+        for (const auto& [key, value] : values)
+            text->setValue(section, key, value);
         if (save(*text)) {
             m_writeError = 0;
             return true;

@@ -93,6 +93,8 @@ public:
     std::optional<QString> readString(const QString& section, const QString& key) const;
     // False when the file could not be written; the old file is then intact.
     bool writeString(const QString& section, const QString& key, const QString& value);
+    // Several values of one section in one rewrite: all of them or none.
+    bool writeStrings(const QString& section, const QList<std::pair<QString, QString>>& values);
 
     std::optional<QByteArray> readBinary(const QString& section, const QString& entry) override;
     bool writeBinary(const QString& section, const QString& entry,

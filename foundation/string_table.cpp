@@ -9,8 +9,9 @@ const char16_t* text(unsigned id, int language)
 {
     const unsigned lang = (language == 1) ? 1u : 0u;
     if (id >= kPanelFirst) {
-        for (const OwnBlock* block : {&kPanelBlock, &kSettingsBlock, &kParamsBlock, &kDatabaseBlock,
-                                      &kExportBlock, &kLinkBlock, &kFilesBlock, &kInstallBlock}) {
+        for (const OwnBlock* block :
+             {&kPanelBlock, &kSettingsBlock, &kParamsBlock, &kDatabaseBlock, &kExportBlock,
+              &kLinkBlock, &kFilesBlock, &kInstallBlock, &kStationBlock}) {
             if (id >= block->first && id - block->first < block->count) {
                 const char16_t* s = block->pairs[2 * (id - block->first) + lang];
                 return s ? s : u"";
