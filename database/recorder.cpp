@@ -4,6 +4,7 @@
 #include "foundation/file_error.h"
 #include "foundation/language.h"
 #include "foundation/prompter.h"
+#include "foundation/station_text.h"
 #include "foundation/text_ids.h"
 
 #include <QDateTime>
@@ -135,8 +136,13 @@ Recorder::Recorder(RecorderShared& shared, Clock& clock, Prompter& prompter, Pro
                    const AlarmFlags& alarms, DayFileWriter::Durability durability)
     : m_shared(shared), m_clock(clock), m_prompter(prompter), m_profile(profile),
       m_language(language), m_folder(std::move(dbFolder)), m_link(link), m_alarms(alarms),
-      m_file(durability)
+      m_file(durability), m_folderLock(m_folder, recordingLockName())
 {
+}
+
+QString Recorder::recordingLockName()
+{
+    return QStringLiteral("recording.lock");
 }
 
 Recorder::~Recorder()
@@ -170,6 +176,7 @@ void Recorder::RecordLoop()
     while (recorderRunning.load() == 1 && runPass()) {
     }
     m_file.close();
+    m_folderLock.release();
 }
 
 void Recorder::loadOptions()
@@ -187,10 +194,12 @@ bool Recorder::runPass()
     const uint32_t control = m_shared.recordControl.load();
     if (control & kQuit) {
         m_file.close();
+        m_folderLock.release();
         return false;
     }
     if (!(control & kRecord)) {
         m_file.close();
+        m_folderLock.release();
         m_shared.recorderBusy.store(0);
         idleStep();
         return true;
@@ -198,7 +207,7 @@ bool Recorder::runPass()
 
     m_shared.recorderBusy.store(1);
     if (!m_file.isOpen()) {
-        if (openDayFile())
+        if (holdFolder() && openDayFile())
             idleStep();
         return true;
     }
@@ -239,6 +248,29 @@ bool Recorder::openDayFile()
     case DayFileWriter::OpenResult::Unreadable:
         return m_prompter.canAnswer() ? offerRemoval(path) : keepUnattended(path);
     }
+    return false;
+}
+
+bool Recorder::holdFolder()
+{
+    QString holder;
+    int error = 0;
+    if (m_folderLock.acquire(&holder, &error))
+        return true;
+    if (error != 0) {
+        // No lock file can be made where the day files go (a missing
+        // folder, no permission): nor can today's file, and the operator
+        // is told so, with the reason.
+        switchOff();
+        tellFileError(file_error_text::kDayFileNotOpened, dayFilePath(dateOf(m_clock.localTime())),
+                      error);
+        return false;
+    }
+    switchOff();
+    m_prompter.ask(errorBox(
+        m_language,
+        m_language.text(station_text::kRecordingElsewhere).arg(nativePath(m_folder), holder),
+        PromptButtons::Ok));
     return false;
 }
 
@@ -310,6 +342,8 @@ void Recorder::writeRecord(const QDateTime& now)
         tellFileError(file_error_text::kDayFileNotWritten, path, error);
         return;
     }
+    if (RecordObserver* observer = m_observer.load())
+        observer->recordStored(m_file.date(), m_file.nextIndex() - 1);
     waitInterval();
     idleStep();
 }

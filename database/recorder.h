@@ -10,6 +10,7 @@
 
 #include "database/database_options.h"
 #include "database/day_file.h"
+#include "foundation/folder_lock.h"
 #include "foundation/worker_thread.h"
 #include "station/live_state.h"
 
@@ -81,6 +82,16 @@ private:
     std::function<void()> m_recordButtonsListener;
 };
 
+// Whoever wants to hear of every record stored (the telemetry sends them on).
+class RecordObserver
+{
+public:
+    virtual ~RecordObserver() = default;
+    // Record `index` of the day file of `date` has reached the disk. Called
+    // on the recorder thread; must not block.
+    virtual void recordStored(const DayDate& date, uint64_t index) = 0;
+};
+
 class Recorder
 {
 public:
@@ -137,8 +148,19 @@ public:
 
     RecorderShared& shared() { return m_shared; }
 
+    // Set while the thread does not run, or before recording starts; null
+    // for nobody. The observer must outlive the recorder or be unset first.
+    void setRecordObserver(RecordObserver* observer) { m_observer.store(observer); }
+
+    // The lock file that lets only one program at a time record into a
+    // folder of day files.
+    static QString recordingLockName();
+
 private:
     bool openDayFile();
+    // Takes the folder for this recorder; false, recording switched off and
+    // the operator told, when another program records there.
+    bool holdFolder();
     bool keepUnattended(const QString& path);
     bool offerRemoval(const QString& path);
     bool offerMoveAside(const QString& path);
@@ -159,6 +181,9 @@ private:
     const LinkValues& m_link;
     const AlarmFlags& m_alarms;
     DayFileWriter m_file;
+    // Held while recording is on.
+    FolderLock m_folderLock;
+    std::atomic<RecordObserver*> m_observer{nullptr};
 
     // Last: the thread ends before anything it uses goes away.
     WorkerThread m_worker;

@@ -78,6 +78,13 @@ struct Rig
     }
     QString path(const DayDate& d) const { return recorder.dayFilePath(d); }
     QString today() const { return path({7, 3, 2024}); }
+    // The folder's files besides the lock file of whoever records there.
+    QStringList files(QDir::Filters filters = QDir::Files) const
+    {
+        QStringList all = QDir(dir.path()).entryList(filters);
+        all.removeAll(Recorder::recordingLockName());
+        return all;
+    }
     static QByteArray read(const QString& path)
     {
         QFile f(path);
@@ -394,7 +401,7 @@ TEST(Recorder, WithoutAScreenAFileItCannotContinueIsKeptAndListed)
             ASSERT_TRUE(recorder.runPass());
         EXPECT_EQ(rig.shared.recordControl.load(), 0u);
         EXPECT_EQ(Rig::read(rig.today()), file) << "nothing deleted, nothing moved";
-        EXPECT_EQ(QDir(rig.dir.path()).entryList(QDir::Files).size(), 1);
+        EXPECT_EQ(rig.files().size(), 1);
 
         std::rewind(err);
         char line[1024] = {};
@@ -602,7 +609,7 @@ TEST(Recorder, AFileThatCannotBeOpenedOrCreatedSwitchesRecordingOff)
         EXPECT_FALSE(rig.prompter.asked()[0].hasOwner);
         rig.expectSwitchedOff();
         if (row.textId == file_error_text::kDayFileNotCreated) {
-            EXPECT_TRUE(QDir(rig.dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+            EXPECT_TRUE(rig.files(QDir::Files | QDir::Hidden).isEmpty())
                 << "a file without its header is not left behind";
         }
     }
@@ -829,4 +836,56 @@ TEST(RecorderThread, AThreadThatCannotBeCreatedIsRetriedOnYes)
         StopRecorderThread(rig.recorder);
         EXPECT_EQ(rig.recorder.recorderRunning.load(), 0);
     }
+}
+
+TEST(Recorder, OnlyOneProgramRecordsIntoAFolderAndTheOtherIsToldWho)
+{
+    Rig first;
+    first.shared.pressRecord();
+    ASSERT_TRUE(first.runUntil([&] { return first.recorder.nextIndex() == 2; }));
+
+    // A second program on the same folder: the panel beside a running
+    // station service, say.
+    ScriptedPrompter prompter;
+    RecorderShared shared{first.live};
+    Recorder second{shared,         first.clock,      prompter,   first.profile,
+                    first.language, first.dir.path(), first.link, first.alarms};
+    shared.pressRecord();
+    ASSERT_TRUE(second.runPass());
+    EXPECT_FALSE(second.hasOpenFile());
+    EXPECT_EQ(shared.recordControl.load(), 0u) << "recording switched off";
+    const auto asked = prompter.asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].icon, PromptIcon::Error);
+    EXPECT_TRUE(asked[0].text.contains(QDir::toNativeSeparators(first.dir.path())));
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("process %1").arg(::getpid())))
+        << asked[0].text.toStdString();
+    ASSERT_TRUE(first.recorder.runPass());
+    EXPECT_EQ(Rig::read(first.today()).size(), 48 + 3 * 68) << "the first one records on";
+
+    // Once the first stops recording, the second may.
+    first.shared.pressStop();
+    ASSERT_TRUE(first.recorder.runPass());
+    shared.pressRecord();
+    ASSERT_TRUE(second.runPass());
+    EXPECT_TRUE(second.hasOpenFile());
+}
+
+TEST(Recorder, TellsItsObserverOfEveryRecordOnDisk)
+{
+    struct Heard final : RecordObserver
+    {
+        void recordStored(const DayDate& date, uint64_t index) override
+        {
+            records.emplace_back(date, index);
+        }
+        std::vector<std::pair<DayDate, uint64_t>> records;
+    } heard;
+    Rig rig;
+    rig.recorder.setRecordObserver(&heard);
+    rig.shared.pressRecord();
+    ASSERT_TRUE(rig.runUntil([&] { return rig.recorder.nextIndex() == 3; }));
+    const DayDate today{7, 3, 2024};
+    EXPECT_EQ(heard.records,
+              (std::vector<std::pair<DayDate, uint64_t>>{{today, 0}, {today, 1}, {today, 2}}));
 }
