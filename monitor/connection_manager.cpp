@@ -342,6 +342,7 @@ void ConnectionManager::Disconnect()
     m_values.readsPerSecond.store(0.0f);
     m_values.connectedSeconds.store(0);
     m_values.linkState.store(0);
+    m_poll.reportState();
 }
 
 void ConnectionManager::shutdown()

@@ -5,6 +5,7 @@
 // Texts are already resolved from the string table.
 
 #include "station/alarm_row.h"
+#include "station/lamp_state.h"
 #include "station/live_state.h"
 
 #include <QString>
@@ -14,8 +15,6 @@
 
 class CLanguage;
 class QDateTime;
-
-enum class LampState : uint8_t { Off, On, Blinking };
 
 struct TankMarker
 {

@@ -111,6 +111,7 @@ void PollCycle::begin(const _tagSTRUCT_SETTINGS& settings)
     m_passMask = 1;
     m_linkBroken = false;
     m_showingLost = false;
+    m_reconnecting.store(false);
     m_values.valuesRead.store(0);
     restartRateWindow();
 }
@@ -142,6 +143,8 @@ bool PollCycle::reopenLink()
         d.readRate = QStringLiteral("0.00");
     });
     m_showingLost = true;
+    m_reconnecting.store(true);
+    reportState();
 
     const QString address = ipAddressText(m_settings.dwIpAddress);
     const auto port = uint32_t(m_settings.nTcpPort);
@@ -202,6 +205,7 @@ template <class Decode> bool PollCycle::readBlock(uint32_t first, uint32_t count
     if (result == int(2 * count)) {
         if (m_showingLost) {
             m_showingLost = false;
+            m_reconnecting.store(false);
             const QString connected = m_language.text(text_id::kConnected);
             m_display.modify([&](DisplayState& d) { d.linkStateText = connected; });
         }
@@ -319,7 +323,38 @@ bool PollCycle::readPass()
 void PollCycle::PollDevice()
 {
     while (running() && runPass()) {
+        reportState();
     }
+}
+
+void PollCycle::reportState()
+{
+    StationObserver* observer = m_observer.load();
+    if (!observer)
+        return;
+    StationSnapshot s;
+    s.time = m_clock.localTime();
+    const int32_t state = m_values.linkState.load();
+    if (m_values.pollRunning.load() != 1)
+        s.link = StationLink::Disconnected;
+    else if (m_reconnecting.load())
+        s.link = StationLink::Reconnecting;
+    else
+        s.link = state == 2 ? StationLink::Connected : StationLink::NoAnswer;
+    s.valuesRead = m_values.valuesRead.load() == 1;
+    s.values = m_live.snapshot();
+    const DisplayState d = m_display.peek();
+    s.lamps = {d.pumpRelay1, d.secondRelay, d.externalInput1, d.externalInput2, d.loadRelay,
+               d.fault,      d.autoRestart, d.hysteresis,     d.relayLocked};
+    // The rows and the flags change together under the display's lock, so
+    // the rows of one copy say which alarms are active at that moment.
+    for (const AlarmRow& row : d.alarmRows) {
+        if (row.active && row.code >= 0 && row.code < kAlarmCount) {
+            s.alarms |= 1u << row.code;
+            s.activeRows.push_back(row);
+        }
+    }
+    observer->stationUpdated(s);
 }
 
 void PollCycle::OnTimer()
@@ -342,6 +377,9 @@ void PollCycle::OnTimer()
         m_values.linkState.store(1);
         m_alarms.AlarmOn(kLostAlarm);
         m_display.modify([](DisplayState& d) { d.fault = LampState::Blinking; });
+        // A device that fell silent on a broken TCP link makes no passes
+        // that would carry the news.
+        reportState();
     }
 
     const int32_t state = m_values.linkState.load();

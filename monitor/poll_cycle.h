@@ -21,6 +21,7 @@
 #include "foundation/settings_record.h"
 #include "foundation/worker_thread.h"
 #include "monitor/poll_decoder.h"
+#include "station/station_snapshot.h"
 
 #include <atomic>
 #include <mutex>
@@ -81,6 +82,13 @@ public:
     // The poll-cycle part of the one-second timer (GUI thread).
     void OnTimer();
 
+    // Who hears of the station's state: after every pass, and whenever
+    // reportState() is called. Set it while no poll thread runs; null for
+    // nobody. The observer must outlive the cycle or be unset first.
+    void setObserver(StationObserver* observer) { m_observer.store(observer); }
+    // Hands the observer a snapshot of the state as it is now (any thread).
+    void reportState();
+
     // The cycle. begin() resets the poll locals for `settings`; runPass() runs
     // one pass and returns false once pollRunning is found at 0; PollDevice()
     // repeats passes until then. A pass that finds the TCP link broken ends
@@ -129,6 +137,9 @@ private:
     // The state label says the link was lost: the first answer after the
     // re-open puts "Connected" back.
     bool m_showingLost = false;
+    // The same for the other threads' snapshots.
+    std::atomic<bool> m_reconnecting{false};
+    std::atomic<StationObserver*> m_observer{nullptr};
 
     std::mutex m_linkOpening;
 
