@@ -16,6 +16,16 @@ PanelSession::PanelSession(const PanelSessionServices& services, PanelSessionOpt
     m_core = std::make_unique<MonitorCore>(
         services.settings, services.link, services.clock, services.prompter, services.language,
         services.catalogues, m_linkValues, m_live, m_flags, m_options.poll, m_options.jobs);
+    if (m_options.mqtt.enabled) {
+        m_telemetry = std::make_unique<TelemetryPublisher>(m_options.mqtt, services.databaseDir,
+                                                           services.language, services.clock,
+                                                           m_options.telemetry);
+        // Started before the recorder: every record it stores from now on
+        // is sent. A publisher that cannot start says why in its status.
+        m_telemetry->start();
+        m_core->poll().setObserver(m_telemetry.get());
+        m_recorder->setRecordObserver(m_telemetry.get());
+    }
 }
 
 PanelSession::~PanelSession()
@@ -117,6 +127,8 @@ void PanelSession::stop()
     m_recorderPrompter.interrupt();
     StopRecorderThread(*m_recorder);
     m_linkValues.pollRunning.store(0);
+    if (m_telemetry)
+        m_telemetry->stop();
     m_stopping = false;
     m_stopped = true;
 }

@@ -17,8 +17,10 @@
 #include "database/recorder.h"
 #include "foundation/background_job.h"
 #include "foundation/interruptible_prompter.h"
+#include "foundation/mqtt_settings.h"
 #include "monitor/monitor_core.h"
 #include "station/live_state.h"
+#include "telemetry/telemetry_publisher.h"
 
 #include <chrono>
 #include <functional>
@@ -52,6 +54,10 @@ struct PanelSessionOptions
     // their threads start and how their ends reach this thread (tests queue
     // them, or make the thread fail).
     BackgroundJob::Options jobs;
+    // Telemetry to an MQTT broker, when `mqtt.enabled`: it hears of every
+    // poll pass and every stored record from the start of the session.
+    MqttSettings mqtt;
+    TelemetryPublisher::Options telemetry;
 };
 
 class PanelSession
@@ -96,7 +102,8 @@ public:
     bool confirmClose();
     // The orderly stop: a connect attempt and a pump command are ended, the
     // poll thread has ended before the recorder is told to quit, and the
-    // recorder has ended before this returns. Safe to call more than once.
+    // recorder has ended before this returns; the telemetry then says
+    // "offline" and keeps its position. Safe to call more than once.
     void stop();
     bool stopping() const { return m_stopping; }
     bool stopped() const { return m_stopped; }
@@ -107,6 +114,8 @@ public:
     LinkValues& linkValues() { return m_linkValues; }
     LiveValues& liveValues() { return m_live; }
     AlarmFlags& alarmFlags() { return m_flags; }
+    // Null while telemetry is off.
+    TelemetryPublisher* telemetry() { return m_telemetry.get(); }
     const PanelSessionServices& services() const { return m_services; }
 
 private:
@@ -123,6 +132,8 @@ private:
     LiveValues m_live;
     AlarmFlags m_flags;
     RecorderShared m_recorderShared;
+    // Before the threads that report to it, so it outlives them.
+    std::unique_ptr<TelemetryPublisher> m_telemetry;
     std::unique_ptr<Recorder> m_recorder;
     // Destroyed before the recorder, so no poll thread outlives what it
     // writes to.

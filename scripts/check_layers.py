@@ -5,7 +5,7 @@ The folders are layered; a folder may include itself and the folders of a
 lower rank, never a peer or a higher one:
 
     modbus_link < foundation < station < widgets < database, params, tools
-                < monitor < program
+                < telemetry < monitor < program, service
 
 A folder's root (and widgets/state/) is core code: it never includes a gui/
 folder or a widget of widgets/. The simulator is an independent witness of the
@@ -17,7 +17,8 @@ import re
 import sys
 
 RANK = {"modbus_link": 0, "foundation": 1, "station": 2, "widgets": 3,
-        "database": 4, "params": 4, "tools": 4, "monitor": 5, "program": 6}
+        "database": 4, "params": 4, "tools": 4, "telemetry": 5, "monitor": 6,
+        "program": 7, "service": 7}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
