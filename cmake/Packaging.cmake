@@ -8,6 +8,8 @@
 #                           desktop entry, icons, AppStream metainfo
 #   lib    libhl20dll1      libHL20DLL.so.1 (the Modbus master)
 #   dev    libhl20dll-dev   hl20dll.h, the libHL20DLL.so link, hl20dll.pc
+#   station (installed, no package here) hlc20-station, its systemd unit and
+#                           sysusers.d entry
 #
 # The install folders come from GNUInstallDirs, included by the top
 # CMakeLists.txt before the folders add their install rules.
@@ -17,7 +19,7 @@
 # under /usr the library is on the standard path as well.
 file(RELATIVE_PATH _hlc_bin_to_lib
   ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-foreach(program CPL_HLC20 hlc20-export)
+foreach(program CPL_HLC20 hlc20-export hlc20-station)
   if(TARGET ${program})
     set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${_hlc_bin_to_lib}")
   endif()
