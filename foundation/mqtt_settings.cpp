@@ -151,6 +151,10 @@ MqttSettings load(const ProfileFile& profile, QList<Error>* errors)
     else if (!protocol.isEmpty() && protocol != QLatin1String("3.1.1"))
         found.append({Problem::Protocol, protocol});
 
+    // A section switched off is not used, so nothing in it is wrong.
+    const bool switchBroken = !found.isEmpty() && found.first().problem == Problem::Enabled;
+    if (!s.enabled && !switchBroken)
+        found.clear();
     found.append(validate(s));
     // Half a configuration publishes somewhere unintended, or nowhere with
     // a reason nobody sees: a section with a wrong value stays off.
@@ -313,3 +317,18 @@ bool readableByOthers(const QString& path)
 }
 
 } // namespace mqtt_settings
+
+MqttSettings ProfileMqttSettings::load(QList<mqtt_settings::Error>* errors)
+{
+    return mqtt_settings::load(m_profile, errors);
+}
+
+bool ProfileMqttSettings::save(const MqttSettings& settings)
+{
+    return mqtt_settings::save(m_profile, settings);
+}
+
+int ProfileMqttSettings::lastWriteError() const
+{
+    return m_profile.lastWriteError();
+}

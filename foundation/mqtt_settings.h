@@ -79,8 +79,9 @@ struct Error
 };
 
 // The settings of `profile`; a profile without the section gives the
-// defaults (off). A value that cannot be taken is reported in `errors` and
-// leaves its default; a section with errors is switched off.
+// defaults (off). In a section switched on, a value that cannot be taken is
+// reported in `errors` and leaves its default, and the section is switched
+// off; a section switched off reports nothing.
 MqttSettings load(const ProfileFile& profile, QList<Error>* errors = nullptr);
 // Writes the whole section in one rewrite of the profile.
 bool save(ProfileFile& profile, const MqttSettings& settings);
@@ -109,3 +110,27 @@ std::optional<QByteArray> readPasswordFile(const QString& path, int* error);
 bool readableByOthers(const QString& path);
 
 } // namespace mqtt_settings
+
+// Where the settings window reads and writes the section.
+class MqttSettingsStore
+{
+public:
+    virtual ~MqttSettingsStore() = default;
+    virtual MqttSettings load(QList<mqtt_settings::Error>* errors) = 0;
+    // False when it could not be written; lastWriteError() says why.
+    virtual bool save(const MqttSettings& settings) = 0;
+    virtual int lastWriteError() const = 0;
+};
+
+// The section of a profile file.
+class ProfileMqttSettings final : public MqttSettingsStore
+{
+public:
+    explicit ProfileMqttSettings(ProfileFile& profile) : m_profile(profile) {}
+    MqttSettings load(QList<mqtt_settings::Error>* errors) override;
+    bool save(const MqttSettings& settings) override;
+    int lastWriteError() const override;
+
+private:
+    ProfileFile& m_profile;
+};

@@ -215,9 +215,24 @@ const char16_t* const kPairs[] = {
     /* kMqttStationHint */
     u"пусто: %1",
     u"empty: %1",
-    /* kChooseFile */
-    u"Выбор файла",
-    u"Choose a file",
+    /* kBrokerOff */
+    u"выключено",
+    u"off",
+    /* kBrokerNotStarted */
+    u"не публикуется",
+    u"not publishing",
+    /* kBrokerConnecting */
+    u"подключение\u2026",
+    u"connecting\u2026",
+    /* kBrokerConnected */
+    u"подключено",
+    u"connected",
+    /* kBrokerRetrying */
+    u"нет связи",
+    u"cannot be reached",
+    /* kBrokerRefused */
+    u"отказ",
+    u"refused",
 };
 // clang-format on
 } // namespace

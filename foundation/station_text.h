@@ -83,5 +83,12 @@ constexpr unsigned kMqttPortHint = k + 52;
 constexpr unsigned kMqttCaHint = k + 53;
 constexpr unsigned kMqttPasswordHint = k + 54;
 constexpr unsigned kMqttStationHint = k + 55; // %1 default name
-constexpr unsigned kChooseFile = k + 56;
+
+// The broker row of the main window: its state in a word or two.
+constexpr unsigned kBrokerOff = k + 56;
+constexpr unsigned kBrokerNotStarted = k + 57;
+constexpr unsigned kBrokerConnecting = k + 58;
+constexpr unsigned kBrokerConnected = k + 59;
+constexpr unsigned kBrokerRetrying = k + 60;
+constexpr unsigned kBrokerRefused = k + 61;
 } // namespace station_text

@@ -83,6 +83,11 @@ struct DisplayState
     QString readRate;       // 1032
     QString connectionTime; // 1033
     QString localTime;      // 1041
+    // Ours: the MQTT broker's link, shown while the session publishes; in a
+    // word or two, and the whole sentence for the tooltip and screen readers.
+    bool brokerShown = false;
+    QString brokerState;
+    QString brokerDetail;
 
     // Buttons.
     QString connectButtonText;      // 1034

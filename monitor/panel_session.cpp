@@ -16,20 +16,37 @@ PanelSession::PanelSession(const PanelSessionServices& services, PanelSessionOpt
     m_core = std::make_unique<MonitorCore>(
         services.settings, services.link, services.clock, services.prompter, services.language,
         services.catalogues, m_linkValues, m_live, m_flags, m_options.poll, m_options.jobs);
-    if (m_options.mqtt.enabled) {
+    if (m_options.mqtt.enabled || !m_options.telemetry.settingsProblem.isEmpty()) {
         m_telemetry = std::make_unique<TelemetryPublisher>(m_options.mqtt, services.databaseDir,
                                                            services.language, services.clock,
                                                            m_options.telemetry);
+        // The broker's state goes where the window looks: the display.
+        m_telemetry->setStatusListener([this] { showBrokerStatus(); });
         // Started before the recorder: every record it stores from now on
         // is sent. A publisher that cannot start says why in its status.
         m_telemetry->start();
+        showBrokerStatus();
         m_core->poll().setObserver(m_telemetry.get());
         m_recorder->setRecordObserver(m_telemetry.get());
     }
 }
 
+void PanelSession::showBrokerStatus()
+{
+    const BrokerStatus status = m_telemetry->status();
+    const QString state = brokerStateText(status.state, m_services.language);
+    m_core->display().modify([&](DisplayState& d) {
+        d.brokerShown = true;
+        d.brokerState = state;
+        d.brokerDetail = status.text;
+    });
+}
+
 PanelSession::~PanelSession()
 {
+    // The publisher outlives the display it reports to.
+    if (m_telemetry)
+        m_telemetry->setStatusListener({});
     // The recorder's own destructor tells it to quit and joins it; the poll
     // thread and the pump command go first, and a question of the recorder
     // is answered before anything waits for it.

@@ -120,6 +120,7 @@ public:
 
 private:
     bool pumpCommand(PumpCommand command);
+    void showBrokerStatus();
 
     PanelSessionServices m_services;
     PanelSessionOptions m_options;

@@ -97,14 +97,12 @@ void TelemetryPublisher::log(const QString& line)
 
 void TelemetryPublisher::setStatus(BrokerState state, const QString& text, const QString& logKey)
 {
-    std::function<void()> listener;
     {
         std::lock_guard lock(m_mutex);
         const BrokerStatus next{state, text};
         if (m_status == next)
             return;
         m_status = next;
-        listener = m_statusListener;
     }
     // The window shows every change (the seconds to the next try too); the
     // log only what is new, so a broker that stays away for a day costs a
@@ -114,8 +112,9 @@ void TelemetryPublisher::setStatus(BrokerState state, const QString& text, const
         m_lastLogKey = key;
         log(text);
     }
-    if (listener)
-        listener();
+    std::lock_guard lock(m_listenerMutex);
+    if (m_statusListener)
+        m_statusListener();
 }
 
 BrokerStatus TelemetryPublisher::status() const
@@ -126,8 +125,27 @@ BrokerStatus TelemetryPublisher::status() const
 
 void TelemetryPublisher::setStatusListener(std::function<void()> listener)
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_listenerMutex);
     m_statusListener = std::move(listener);
+}
+
+QString brokerStateText(BrokerState state, const CLanguage& language)
+{
+    switch (state) {
+    case BrokerState::Off:
+        return language.text(station_text::kBrokerOff);
+    case BrokerState::NotStarted:
+        return language.text(station_text::kBrokerNotStarted);
+    case BrokerState::Connecting:
+        return language.text(station_text::kBrokerConnecting);
+    case BrokerState::Connected:
+        return language.text(station_text::kBrokerConnected);
+    case BrokerState::Retrying:
+        return language.text(station_text::kBrokerRetrying);
+    case BrokerState::Refused:
+        return language.text(station_text::kBrokerRefused);
+    }
+    return {};
 }
 
 TelemetryPublisher::Counters TelemetryPublisher::counters() const
@@ -164,6 +182,7 @@ void TelemetryPublisher::stationUpdated(const StationSnapshot& snapshot)
         // one only takes its place.
         news = news || !m_pendingLive;
         m_pendingLive = snapshot;
+        m_pendingLiveAt = Steady::now();
     }
     if (news)
         wake();
@@ -202,6 +221,11 @@ bool TelemetryPublisher::start()
 {
     if (m_started)
         return true;
+    if (!m_options.settingsProblem.isEmpty()) {
+        setStatus(BrokerState::NotStarted,
+                  m_language.text(station_text::kMqttNotStarted).arg(m_options.settingsProblem));
+        return false;
+    }
     if (!m_settings.enabled) {
         setStatus(BrokerState::Off, m_language.text(station_text::kMqttOff));
         return false;
@@ -508,11 +532,13 @@ void TelemetryPublisher::publishPending(Clocked now)
 
     std::deque<telemetry_json::AlarmEvent> alarms;
     std::optional<StationSnapshot> live;
+    Clocked liveAt{};
     {
         std::lock_guard lock(m_mutex);
         alarms.swap(m_alarmQueue);
         if (m_pendingLive && now - m_lastLive >= m_options.liveInterval) {
             live = std::move(m_pendingLive);
+            liveAt = m_pendingLiveAt;
             m_pendingLive.reset();
         }
         if (m_newestRecord) {
@@ -533,7 +559,7 @@ void TelemetryPublisher::publishPending(Clocked now)
         liveSent =
             m_client.publish(topic("live"), telemetry_json::live(*live), 0, true, nullptr, &error);
         if (liveSent)
-            m_lastLive = now;
+            m_lastLive = liveAt;
     }
     {
         std::lock_guard lock(m_mutex);
@@ -542,8 +568,10 @@ void TelemetryPublisher::publishPending(Clocked now)
             m_alarmQueue.push_front(std::move(alarms.back()));
             alarms.pop_back();
         }
-        if (live && !liveSent && !m_pendingLive)
+        if (live && !liveSent && !m_pendingLive) {
             m_pendingLive = std::move(live);
+            m_pendingLiveAt = liveAt;
+        }
         m_counters.alarms += alarmsSent;
         m_counters.live += liveSent ? 1 : 0;
     }

@@ -71,6 +71,9 @@ struct BrokerStatus
     bool operator==(const BrokerStatus&) const = default;
 };
 
+// The state in a word or two, for the main window's broker row.
+QString brokerStateText(BrokerState state, const CLanguage& language);
+
 class TelemetryPublisher final : public StationObserver, public RecordObserver
 {
 public:
@@ -94,6 +97,9 @@ public:
         size_t alarmQueueLimit = 1000;
         // Where the log lines go; empty: standard error.
         std::function<void(const QString&)> log;
+        // What was wrong with the settings when they were read (a port of
+        // 70000 in the profile): start() then says so instead of starting.
+        QString settingsProblem;
     };
 
     // `dayFileFolder` holds the day files and the position file.
@@ -118,7 +124,8 @@ public:
 
     BrokerStatus status() const;
     // Runs on the publisher's thread whenever status() changes; it must
-    // only hand the news on (a queued call to the window).
+    // only hand the news on (a queued call to the window). Once this
+    // returns, the listener it replaced runs no more.
     void setStatusListener(std::function<void()> listener);
 
     // StationObserver, RecordObserver: any thread, never blocking.
@@ -183,11 +190,15 @@ private:
     // Shared with the observers, under m_mutex.
     mutable std::mutex m_mutex;
     std::optional<StationSnapshot> m_pendingLive;
+    std::chrono::steady_clock::time_point m_pendingLiveAt{}; // when it was handed over
     AlarmTransitions m_transitions;
     std::deque<telemetry_json::AlarmEvent> m_alarmQueue;
     uint64_t m_alarmsDropped = 0;
     std::optional<DayDate> m_newestRecord;
     BrokerStatus m_status;
+    // Held while the listener runs, so replacing it waits for a call that
+    // is under way.
+    std::mutex m_listenerMutex;
     std::function<void()> m_statusListener;
     Counters m_counters;
     RecordPosition m_acked;
@@ -210,6 +221,9 @@ private:
     bool m_offlineAcked = false;
     Ms m_backoff;
     Clocked m_nextAttempt{};
+    // When the last live message's pass was handed over. The one-a-second
+    // rule counts from there, not from its sending, so a publisher that
+    // was late once is not late at every message after.
     Clocked m_lastLive{};
     Clocked m_lastSave{};
     Clocked m_nextRescan{};

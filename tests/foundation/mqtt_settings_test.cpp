@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
             "UnknownProtocol", "enabled=1\r\nhost=b\r\nprotocol=4\r\n", false, {Problem::Protocol}},
         SectionCase{"SwitchNotZeroOrOne", "enabled=yes\r\nhost=b\r\n", false, {Problem::Enabled}},
         // Switched off, the rest is not looked at.
-        SectionCase{"OffWithAWrongHost", "enabled=0\r\nhost=a b\r\n", false, {}}),
+        SectionCase{"OffWithAWrongHostAndPort", "enabled=0\r\nhost=a b\r\nport=x\r\n", false, {}}),
     [](const testing::TestParamInfo<SectionCase>& i) { return std::string(i.param.name); });
 
 TEST(MqttSettings, SavedSectionReadsBackAndKeepsTheOtherSections)
