@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 namespace {
@@ -27,10 +28,23 @@ void shoot(const QString& folder, int language)
     settings_record::setPortName(
         rig.settings, QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0"));
     {
-        CSettingsDlg w(rig.services());
+        MqttSettings mqtt;
+        mqtt.enabled = true;
+        mqtt.host = QStringLiteral("broker.example.org");
+        mqtt.tls = true;
+        mqtt.caFile = QStringLiteral("/etc/hlc20/broker-ca.pem");
+        mqtt.user = QStringLiteral("north-1");
+        mqtt.passwordFile = QStringLiteral("/etc/hlc20/mqtt-password");
+        mqtt.station = QStringLiteral("north-1");
+        rig.mqtt.save(mqtt);
+        CSettingsDlg w(rig.servicesWithMqtt());
         w.show();
         QCoreApplication::processEvents();
         save(w, folder + QStringLiteral("/settings_window_%1.png").arg(suffix));
+        auto* pages = w.findChild<QTabWidget*>(QStringLiteral("settingsPages"));
+        pages->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        save(w, folder + QStringLiteral("/settings_mqtt_%1.png").arg(suffix));
     }
 
     // A search part way: two controllers found, the second port being scanned.

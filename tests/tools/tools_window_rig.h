@@ -6,6 +6,7 @@
 
 #include "bus_link.h"
 #include "foundation/language.h"
+#include "foundation/mqtt_settings.h"
 #include "foundation/profile_file.h"
 #include "foundation/settings_record.h"
 #include "support/fake_clock.h"
@@ -47,6 +48,17 @@ struct ToolsWindowRig
     {
         return {settings, language, profile, prompter, colours, ports, search, searchOptions};
     }
+    // The window as the panel opens it: with its MQTT page on the profile.
+    SettingsWindowServices servicesWithMqtt()
+    {
+        SettingsWindowServices s = services();
+        s.mqtt = &mqtt;
+        s.chooseFile = [this](QWidget*, const QString& title, const QString&) {
+            fileChooserTitles << title;
+            return chosenFile;
+        };
+        return s;
+    }
     QByteArray profileBytes() const
     {
         QFile f(profile.path());
@@ -77,4 +89,7 @@ struct ToolsWindowRig
     BusLink link{&clock};
     SearchOptions searchOptions;
     DeviceSearch search{link, clock, language};
+    ProfileMqttSettings mqtt{profile};
+    QString chosenFile;
+    QStringList fileChooserTitles;
 };

@@ -4,6 +4,7 @@
 #include "foundation/language.h"
 #include "foundation/profile_store.h"
 #include "foundation/prompter.h"
+#include "foundation/station_text.h"
 #include "tools/gui/find_device_window.h"
 #include "tools/gui/tool_window_style.h"
 #include "tools/port_lister.h"
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace {
 
@@ -34,6 +37,8 @@ using C = CSettingsDlg;
 
 constexpr int kWidthDu = 385;
 constexpr int kHeightDu = 240;
+// The row of Reset, Save and Close.
+constexpr int kButtonsY = 217;
 
 using tool_window::Place;
 
@@ -90,9 +95,9 @@ constexpr Place kPlaces[] = {
     {C::kValueSample, 296, 181, 22, 12},
     {C::kValueChange, 321, 180, 51, 14},
 
-    {C::kResetButton, 7, 217, 100, 16},
-    {C::kSaveButton, 228, 217, 72, 16},
-    {C::kCloseButton, 306, 217, 72, 16},
+    {C::kResetButton, 7, kButtonsY, 100, 16},
+    {C::kSaveButton, 228, kButtonsY, 72, 16},
+    {C::kCloseButton, 306, kButtonsY, 72, 16},
 };
 
 QString withoutColon(QString s)
@@ -140,20 +145,38 @@ CSettingsDlg::CSettingsDlg(SettingsWindowServices services, QWidget* parent)
     m_systemText = widget_painting::toColorRef(system.color(QPalette::WindowText));
 
     createControls();
-    setFixedSize(m_units.x(kWidthDu), m_units.y(kHeightDu));
     showEntry(SettingsForm::load(m_services.settings));
+    if (m_mqttPage)
+        m_mqttPage->showSettings(m_services.mqtt->load(nullptr));
 }
 
 void CSettingsDlg::createControls()
 {
     const CLanguage& lang = m_services.language;
+    // With the MQTT page, the Windows program's controls are the first of
+    // two pages, laid out as they were, and the buttons below both.
+    QWidget* first = this;
+    int below = 0;
+    if (m_services.mqtt) {
+        m_pages = new QTabWidget(this);
+        m_pages->setObjectName(QStringLiteral("settingsPages"));
+        first = new QWidget;
+        first->setObjectName(QStringLiteral("devicePage"));
+        m_pages->addTab(first, lang.text(station_text::kPageConnection));
+        m_mqttPage = new MqttSettingsPage(lang, m_services.chooseFile);
+        m_pages->addTab(m_mqttPage, lang.text(station_text::kPageMqtt));
+        below = m_pages->tabBar()->sizeHint().height() + 4;
+        m_pages->setGeometry(0, 0, m_units.x(kWidthDu), m_units.y(kButtonsY - 3) + below);
+    }
     auto place = [&](QWidget* w, int id) {
         const Place& p = tool_window::placeOf(kPlaces, id);
-        w->setParent(this);
+        const bool button = p.y >= kButtonsY;
+        w->setParent(button ? this : first);
         w->setObjectName(controlName(id));
-        w->setGeometry(m_units.rect(p.x, p.y, p.width, p.height));
+        w->setGeometry(m_units.rect(p.x, p.y, p.width, p.height).translated(0, button ? below : 0));
         return w;
     };
+    setFixedSize(m_units.x(kWidthDu), m_units.y(kHeightDu) + below);
     auto group = [&](int id, unsigned textId) {
         auto* g = new QGroupBox(lang.text(textId));
         place(g, id);
@@ -433,14 +456,36 @@ bool CSettingsDlg::refuseIfInvalid()
     return true;
 }
 
+bool CSettingsDlg::refuseIfMqttInvalid()
+{
+    if (!m_mqttPage)
+        return false;
+    const QList<mqtt_settings::Error> errors = mqtt_settings::validate(m_mqttPage->settings());
+    if (errors.isEmpty())
+        return false;
+    PromptRequest r;
+    r.caption = m_services.language.text(tt::kErrorCaption);
+    r.text = mqtt_settings::errorText(errors.first(), m_services.language);
+    r.icon = PromptIcon::Error;
+    m_services.prompter.ask(r);
+    m_pages->setCurrentWidget(m_mqttPage);
+    m_mqttPage->fieldOf(errors.first().problem)->setFocus();
+    return true;
+}
+
 void CSettingsDlg::OnSave()
 {
-    if (refuseIfInvalid())
+    if (refuseIfInvalid() || refuseIfMqttInvalid())
         return;
     SettingsForm::store(entry(), m_services.settings);
-    if (!SettingsForm::write(m_services.settings, m_services.profile)) {
-        notice(file_error::withReason(m_services.language.text(tt::kSaveFailed),
-                                      m_services.profile.lastWriteError(), m_services.language),
+    const bool written = SettingsForm::write(m_services.settings, m_services.profile);
+    // The [mqtt] section is the Windows program's unknown: it goes beside
+    // the record, which stays as that program reads it.
+    if (!written || (m_mqttPage && !m_services.mqtt->save(m_mqttPage->settings()))) {
+        const int error =
+            written ? m_services.mqtt->lastWriteError() : m_services.profile.lastWriteError();
+        notice(file_error::withReason(m_services.language.text(tt::kSaveFailed), error,
+                                      m_services.language),
                tt::kSettingsTitle, PromptIcon::Error);
         return;
     }
@@ -459,10 +504,13 @@ void CSettingsDlg::OnReset()
         return;
     LoadDefaultSettings(m_services.settings);
     showEntry(SettingsForm::load(m_services.settings));
+    if (m_mqttPage)
+        m_mqttPage->showSettings(MqttSettings());
 }
 
 bool CSettingsDlg::OnClose()
 {
+    // The MQTT page holds text only: nothing there keeps the window open.
     return !refuseIfInvalid();
 }
 
@@ -527,7 +575,8 @@ void CSettingsDlg::keyPressEvent(QKeyEvent* event)
 }
 
 void OpenSettingsWindow(QWidget* owner, _tagSTRUCT_SETTINGS& settings, const CLanguage& language,
-                        ProfileStore& profile, Prompter& prompter, DeviceLink& link, Clock& clock)
+                        ProfileStore& profile, Prompter& prompter, DeviceLink& link, Clock& clock,
+                        MqttSettingsStore* mqtt)
 {
     // One settings window at a time: an open one is brought forward.
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -542,6 +591,8 @@ void OpenSettingsWindow(QWidget* owner, _tagSTRUCT_SETTINGS& settings, const CLa
     // Declared before the window, so it outlives it and any search it ran.
     DeviceSearch search(link, clock, language);
     DialogColorChooser colours(owner);
-    CSettingsDlg window({settings, language, profile, prompter, colours, *ports, search}, owner);
+    SettingsWindowServices services{settings, language, profile, prompter, colours, *ports, search};
+    services.mqtt = mqtt;
+    CSettingsDlg window(services, owner);
     window.exec();
 }

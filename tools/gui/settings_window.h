@@ -5,6 +5,7 @@
 
 #include "foundation/prompter.h"
 #include "tools/device_search.h"
+#include "tools/gui/mqtt_settings_page.h"
 #include "tools/settings_form.h"
 #include "widgets/dialog_units.h"
 
@@ -27,6 +28,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTabWidget;
 
 // What the settings window works with. Every reference must outlive it.
 struct SettingsWindowServices
@@ -43,6 +45,11 @@ struct SettingsWindowServices
     // Runs the search window modally and returns its result; tests drive it
     // here. Empty: exec().
     std::function<int(CFindDeviceDlg&)> runFindWindow = {};
+    // The profile's [mqtt] section. With it the window has a second page,
+    // for MQTT telemetry; without it, the one page of the Windows program.
+    MqttSettingsStore* mqtt = nullptr;
+    // The CA and password files' chooser; empty: the desktop's dialog.
+    MqttSettingsPage::OpenFileChooser chooseFile = {};
 };
 
 class CSettingsDlg : public QDialog
@@ -125,6 +132,7 @@ private:
     void showStyle(bool announce);
     void pickColour(CColorRect* sample);
     bool refuseIfInvalid();
+    bool refuseIfMqttInvalid();
     void notice(unsigned textId, unsigned captionId, PromptIcon icon);
     void notice(const QString& text, unsigned captionId, PromptIcon icon);
 
@@ -160,11 +168,15 @@ private:
     QPushButton* m_changeBackground = nullptr;
     QPushButton* m_changeText = nullptr;
     QPushButton* m_changeValue = nullptr;
+    QTabWidget* m_pages = nullptr;
+    MqttSettingsPage* m_mqttPage = nullptr;
 };
 
 // The main window's settings command: brings an open settings window
 // forward, or runs one modally over `owner` with its own port list and
 // search. Returns when the window has closed (at once when one was open);
 // the caller then applies the record's always-on-top choice.
+// With `mqtt`, the window has its MQTT page.
 void OpenSettingsWindow(QWidget* owner, _tagSTRUCT_SETTINGS& settings, const CLanguage& language,
-                        ProfileStore& profile, Prompter& prompter, DeviceLink& link, Clock& clock);
+                        ProfileStore& profile, Prompter& prompter, DeviceLink& link, Clock& clock,
+                        MqttSettingsStore* mqtt = nullptr);
