@@ -6,6 +6,7 @@
 #include "foundation/data_root.h"
 #include "foundation/device_catalogue.h"
 #include "foundation/language.h"
+#include "foundation/mqtt_settings.h"
 #include "foundation/profile_file.h"
 #include "foundation/settings_record.h"
 
@@ -58,6 +59,8 @@ public:
     int exitCode() const { return m_exitCode; }
     const AppPaths& paths() const { return m_paths; }
     ProfileStore& profile() { return m_profile; }
+    // The profile's [mqtt] section: telemetry to a broker.
+    MqttSettingsStore& mqttSettings() { return m_mqtt; }
     Prompter& prompter() { return m_prompter; }
     FileOpener& opener() { return m_opener; }
 
@@ -72,6 +75,7 @@ private:
 
     AppPaths m_paths;
     ProfileFile m_profile;
+    ProfileMqttSettings m_mqtt{m_profile};
     SingleInstanceGuard& m_guard;
     Prompter& m_prompter;
     StartupWindows& m_windows;

@@ -133,7 +133,7 @@ void CCPL_HL20Dlg::connectCommands()
 void CCPL_HL20Dlg::OnSettings()
 {
     OpenSettingsWindow(this, m_services.settings, m_services.language, m_services.profile,
-                       m_services.prompter, m_services.link, m_services.clock);
+                       m_services.prompter, m_services.link, m_services.clock, m_services.mqtt);
     applyTopMost();
 }
 
@@ -152,7 +152,7 @@ void CCPL_HL20Dlg::applyTopMost()
 void CCPL_HL20Dlg::setWidthDu(int du)
 {
     m_widthDu = du;
-    setFixedSize(m_units.x(du), m_units.y(layout::kHeightDu));
+    setFixedSize(m_units.x(du), m_units.y(layout::kHeightDu + m_brokerRowDu));
     m_relayPanel->setVisible(du >= layout::kWideWidthDu);
     // A window that grows to the right past the screen's edge moves left
     // as far as needed, so the relay panel is seen whole.

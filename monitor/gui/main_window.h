@@ -58,6 +58,9 @@ struct MainWindowServices : PanelSessionServices
     FileOpener& opener;
     // The application's help command.
     std::function<void()> help;
+    // The profile's [mqtt] section, for the settings window's MQTT page;
+    // null: the window has no such page.
+    MqttSettingsStore* mqtt = nullptr;
 };
 
 class CCPL_HL20Dlg : public QDialog
@@ -148,6 +151,9 @@ private:
     TickTimer m_timer;
     std::optional<DisplayState> m_shown;
     int m_widthDu = 0;
+    // Dialog units added below the communication group for the broker row.
+    int m_brokerRowDu = 0;
+    CXLabel* m_brokerState = nullptr;
     bool m_autoConnectPending = false;
     bool m_placed = false; // centred on its screen at the first show
     uint32_t m_newestAlarmRow = 0;

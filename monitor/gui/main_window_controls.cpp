@@ -6,6 +6,7 @@
 #include "monitor/gui/main_window.h"
 
 #include "foundation/language.h"
+#include "foundation/station_text.h"
 #include "foundation/settings_record.h"
 #include "foundation/text_ids.h"
 #include "monitor/gui/main_window_controls.h"
@@ -61,23 +62,29 @@ void CCPL_HL20Dlg::createControls()
     const _tagSTRUCT_SETTINGS& s = m_services.settings;
     const int language = lang.language();
 
+    // A session that publishes has the broker's row in the communication
+    // group; everything below the group moves down to make room.
+    m_brokerRowDu = m_session.telemetry() ? layout::kBrokerRowDu : 0;
     m_relayPanel = new QWidget(this);
     m_relayPanel->setObjectName(QStringLiteral("relayPanel"));
     m_relayPanel->setGeometry(m_units.x(layout::kRelayPanelLeftDu), 0,
                               m_units.x(layout::kWideWidthDu - layout::kRelayPanelLeftDu),
-                              m_units.y(layout::kHeightDu));
+                              m_units.y(layout::kHeightDu + m_brokerRowDu));
 
     // Puts control `id` where the layout says; `pixels` is the size of a
     // control that has its own.
     auto place = [&](QWidget* w, int id, QSize pixels = {}) {
         const layout::Place* p = layout::find(id);
         Q_ASSERT(p);
-        w->setParent(p->area == layout::Area::RelayPanel ? m_relayPanel : this);
+        const bool inWindow = p->area == layout::Area::Window;
+        const int down = inWindow && p->y >= layout::kCommandsTopDu ? m_brokerRowDu : 0;
+        const int taller = id == kGroupCommunication ? m_brokerRowDu : 0;
+        w->setParent(inWindow ? this : m_relayPanel);
         w->setObjectName(controlName(id));
         if (pixels.isValid())
-            w->setGeometry(QRect(QPoint(m_units.x(p->x), m_units.y(p->y)), pixels));
+            w->setGeometry(QRect(QPoint(m_units.x(p->x), m_units.y(p->y + down)), pixels));
         else
-            w->setGeometry(m_units.rect(p->x, p->y, p->width, p->height));
+            w->setGeometry(m_units.rect(p->x, p->y + down, p->width, p->height + taller));
         return w;
     };
     auto group = [&](int id, const QString& title) {
@@ -190,6 +197,10 @@ void CCPL_HL20Dlg::createControls()
     m_readRate = value(kReadRate, text_id::kUnitReadsPerSecond);
     caption(kConnectionTimeCaption, text_id::kConnectionTime);
     m_connectionTime = value(kConnectionTime, 0);
+    if (m_brokerRowDu > 0) {
+        caption(kBrokerCaption, station_text::kBrokerCaption);
+        m_brokerState = value(kBrokerState, 0);
+    }
     picture(kClockPicture, kClockPictureSize, slot(pictures::kClock, kClockPictureSize));
     m_localTime = value(kLocalTime, 0, 8);
     m_localTime->SetTextColor(0); // black
@@ -211,7 +222,7 @@ void CCPL_HL20Dlg::createControls()
         m_about->setToolTip(lang.text(text_id::kAbout));
         m_about->setAutoRaise(true);
         const layout::Place& p = layout::kAboutButton;
-        const QRect r = m_units.rect(p.x, p.y, p.width, p.height);
+        const QRect r = m_units.rect(p.x, p.y + m_brokerRowDu, p.width, p.height);
         m_about->setGeometry(r);
         m_about->setIconSize(QSize(r.width() - 8, r.width() - 8));
     }
@@ -335,6 +346,8 @@ void CCPL_HL20Dlg::nameForScreenReaders()
     };
     for (const auto& [label, name] : values)
         label->setAccessibleName(name);
+    if (m_brokerState)
+        m_brokerState->setAccessibleName(words(station_text::kBrokerCaption));
     for (int i = 0; i < 3; ++i) {
         const unsigned phase = text_id::kPhaseL1 + unsigned(i);
         m_voltages[size_t(i)]->setAccessibleName(inGroup(phase, text_id::kGroupVoltages));

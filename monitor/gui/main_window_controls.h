@@ -69,6 +69,10 @@ enum Control : int {
     kFirstRelaySettingCaption = 1079, // their captions, 1079..1086
     kLockedLamp = 1087,
     kLoadRelayCaption = 1088,
+    // Ours: the MQTT broker's row of the communication group, present while
+    // the session publishes.
+    kBrokerCaption = 1089,
+    kBrokerState = 1090,
 };
 
 // Ids of a row of controls repeated per phase (L1, L2, L3).

@@ -52,6 +52,8 @@ constexpr Place kPlaces[] = {
     {kReadRate, W, 230, 305, 76, 12},
     {kConnectionTimeCaption, W, 78, 324, 74, 10},
     {kConnectionTime, W, 152, 323, 154, 12},
+    {kBrokerCaption, W, 78, 340, 74, 10},
+    {kBrokerState, W, 152, 339, 154, 12},
 
     // --- commands ---------------------------------------------------------
     {kConnect, W, 4, 350, 90, 16},

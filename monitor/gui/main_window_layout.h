@@ -22,6 +22,12 @@ struct Place
     int x, y, width, height;
 };
 
+// The broker's row, when the session publishes, lengthens the communication
+// group by this much; the commands below it and the window move down by as
+// much.
+constexpr int kBrokerRowDu = 16;
+constexpr int kCommandsTopDu = 350;
+
 // The button of the about box (the window has no system menu here).
 constexpr Place kAboutButton{0, Area::Window, 284, 350, 26, 34};
 

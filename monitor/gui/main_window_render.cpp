@@ -142,6 +142,15 @@ void CCPL_HL20Dlg::showState(const DisplayState& d, const DisplayState* before)
     setValue(m_readRate, d.readRate);
     setValue(m_connectionTime, d.connectionTime);
     setValue(m_localTime, d.localTime);
+    if (m_brokerState && d.brokerShown) {
+        setValue(m_brokerState, d.brokerState);
+        // Why it is not connected, in a whole sentence, on the pointer and
+        // for screen readers.
+        if (m_brokerState->toolTip() != d.brokerDetail) {
+            m_brokerState->setToolTip(d.brokerDetail);
+            m_brokerState->setAccessibleDescription(d.brokerDetail);
+        }
+    }
 
     // Buttons.
     m_connect->setText(d.connectButtonText);

@@ -16,13 +16,22 @@ bool WidgetStartupWindows::runSplash(const CCPL_HL20App& app)
 
 void WidgetStartupWindows::runMainWindow(CCPL_HL20App& app)
 {
-    const MainWindowServices services{
+    MainWindowServices services{
         app.m_Settings, app.m_Language,          app.m_catalogues, m_link,
         m_clock,        app.prompter(),          app.profile(),    app.paths().databaseDir(),
         app.opener(),   [&app] { app.OnHelp(); }};
+    services.mqtt = &app.mqttSettings();
+    // Telemetry as the profile says at the start; a wrong value is shown in
+    // the broker's row rather than half-used.
+    PanelSessionOptions options;
+    QList<mqtt_settings::Error> errors;
+    options.mqtt = app.mqttSettings().load(&errors);
+    if (!errors.isEmpty())
+        options.telemetry.settingsProblem =
+            mqtt_settings::errorText(errors.first(), app.m_Language);
     // The session outlives its window: the window's close stops it, and it
     // goes after the window.
-    PanelSession session(services);
+    PanelSession session(services, std::move(options));
     CCPL_HL20Dlg window(services, session);
     // Message boxes of the main window's time are centred on it.
     auto* boxes = dynamic_cast<MessageBoxPrompter*>(&app.prompter());

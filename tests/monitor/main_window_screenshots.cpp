@@ -1,12 +1,16 @@
 // Pictures of the main window for the documentation, in Russian and English:
+// Pictures of the main window for the documentation, in Russian and English:
 // disconnected, connecting to a device that has not answered yet, connected
-// to a station without and with the motor-protection relay, and a Modbus/TCP
-// link that broke and is being re-opened.
+// to a station without and with the motor-protection relay, a Modbus/TCP
+// link that broke and is being re-opened, and a station publishing to an
+// MQTT broker (Debian's mosquitto, started here).
 // main_window_screenshots <folder>; not a test.
 
+#include "foundation/station_text.h"
 #include "main_window_fixture.h"
 #include "monitor/link_text_ids.h"
 #include "station/register_map.h"
+#include "support/broker_process.h"
 #include "widgets/graph.h"
 #include "widgets/water_tank.h"
 #include "widgets/xled.h"
@@ -31,7 +35,7 @@ bool waitFor(const std::function<bool()>& condition)
     return true;
 }
 
-enum class Scene { Disconnected, Connecting, Station, StationWithRelay, LinkLost };
+enum class Scene { Disconnected, Connecting, Station, StationWithRelay, LinkLost, Telemetry };
 
 void shoot(const QString& folder, int language, Scene scene)
 {
@@ -51,8 +55,25 @@ void shoot(const QString& folder, int language, Scene scene)
         f.link.setRegisters(reg::kStatus, {(1 << 0) | (1 << 3) | (3 << 10), 0x0000, 0x0001});
         f.link.setRegister(reg::kLoadRelayState, 0x00);
     }
-    CCPL_HL20Dlg& w = f.build();
+    QTemporaryDir brokerDir;
+    BrokerProcess broker(brokerDir.path().toStdString());
+    PanelSessionOptions options;
+    if (scene == Scene::Telemetry) {
+        std::string error;
+        if (!broker.start({}, &error))
+            qFatal("%s", error.c_str());
+        options.mqtt.enabled = true;
+        options.mqtt.host = QStringLiteral("127.0.0.1");
+        options.mqtt.port = broker.port();
+        options.mqtt.station = QStringLiteral("north-1");
+        options.telemetry.log = [](const QString&) {};
+    }
+    CCPL_HL20Dlg& w = f.build(std::move(options));
     w.show();
+    if (scene == Scene::Telemetry) {
+        const QString connected = f.language.text(station_text::kBrokerConnected);
+        waitFor([&] { return w.core().display().peek().brokerState == connected; });
+    }
 
     if (scene == Scene::Connecting) {
         // The identification's first request waits for the device.
@@ -106,8 +127,8 @@ void shoot(const QString& folder, int language, Scene scene)
         graph->tick();
     QCoreApplication::processEvents();
 
-    static const char* const kScenes[] = {"disconnected", "connecting", "connected",
-                                          "connected_relay", "link_lost"};
+    static const char* const kScenes[] = {"disconnected", "connecting",      "connected",
+                                          "connected_relay", "link_lost", "mqtt"};
     const QString name = QStringLiteral("main_window_%1_%2")
                              .arg(language == 0 ? QStringLiteral("ru") : QStringLiteral("en"))
                              .arg(QLatin1String(kScenes[int(scene)]));
@@ -133,7 +154,7 @@ int main(int argc, char** argv)
     QDir().mkpath(folder);
     for (int language : {0, 1})
         for (Scene scene : {Scene::Disconnected, Scene::Connecting, Scene::Station,
-                            Scene::StationWithRelay, Scene::LinkLost})
+                            Scene::StationWithRelay, Scene::LinkLost, Scene::Telemetry})
             shoot(folder, language, scene);
     return 0;
 }
