@@ -114,8 +114,9 @@ int main(int argc, char** argv)
         QCoreApplication::quit();
     });
 
+    service.setFatal([] { QCoreApplication::quit(); });
     app.exec();
     timer.stop();
     service.stop();
-    return StationService::ExitOk;
+    return service.failed() ? StationService::ExitFailed : StationService::ExitOk;
 }

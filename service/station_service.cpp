@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <thread>
 
 namespace {
 using Steady = std::chrono::steady_clock;
@@ -86,6 +85,7 @@ int StationService::start()
         PanelSessionServices{m_settings, m_language, m_catalogues, m_link, m_clock, m_log,
                              m_profile, m_paths.databaseDir()},
         std::move(options));
+    m_session->setConnectFinished([this](const ConnectResult& r) { connectFinished(r); });
 
     m_log.write(m_language.text(station_text::kStationStarted)
                     .arg(mqtt.enabled ? mqtt.topicBase() : QStringLiteral("-"),
@@ -101,14 +101,30 @@ int StationService::start()
 
 void StationService::connect()
 {
+    // The attempt runs on the session's connect worker; its end, and the
+    // message of a failure, come back to this thread through the event
+    // loop. The message is worded into a line of our own.
     m_log.beginCapture();
-    const ConnectResult result = m_session->core().OnConnect();
+    m_session->OnConnect();
+}
+
+void StationService::connectFinished(const ConnectResult& result)
+{
     const QString why = m_log.endCapture();
     if (result.connected) {
         m_connectPause = m_options.firstConnectRetry;
         m_lastConnectFailure.clear();
         m_log.write(m_language.text(station_text::kStationConnected)
                         .arg(m_session->linkValues().firmwareVersion.load()));
+        return;
+    }
+    if (result.closeProgram) {
+        // No poll thread could be started: the program ends, and systemd
+        // starts it again.
+        m_log.write(why);
+        m_failed = true;
+        if (m_fatal)
+            m_fatal();
         return;
     }
     // The same failure again is not news: said once until it changes.
@@ -127,7 +143,8 @@ void StationService::tick()
         return;
     m_session->core().OnTimer();
     const auto now = Steady::now();
-    if (m_session->linkValues().pollRunning.load() == 0 && now >= m_nextConnect)
+    if (m_session->linkValues().pollRunning.load() == 0 && !m_session->connecting() &&
+        now >= m_nextConnect)
         connect();
     if (!(m_session->recorderShared().recordControl.load() & record_control::kRecord) &&
         now >= m_nextRecord) {
@@ -141,7 +158,8 @@ void StationService::stop()
     if (m_stopped || !m_session)
         return;
     m_stopped = true;
-    // Nobody answers a question here, so the wait needs no event loop.
-    m_session->stop([] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+    // An attempt the stop ends has nothing more to say.
+    m_log.endCapture();
+    m_session->stop();
     m_log.write(m_language.text(station_text::kStationStopped));
 }

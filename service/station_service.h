@@ -7,8 +7,9 @@
 // thread, then the recorder with its last record on disk, then the
 // telemetry with "offline" and its position kept.
 //
-// Threads: start(), tick() and stop() run on the program's main thread;
-// tick() once a second, as the panel's timer does.
+// Threads: start(), tick() and stop() run on the program's main thread,
+// whose event loop must turn (the end of a connect attempt comes back
+// through it); tick() once a second, as the panel's timer does.
 
 #include "foundation/data_root.h"
 #include "foundation/device_catalogue.h"
@@ -20,6 +21,7 @@
 #include "service/station_options.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class Clock;
@@ -51,6 +53,10 @@ public:
     // connect. ExitOk to go on; otherwise the exit code to end with.
     int start();
     void tick();
+    // Runs when the program must end at once (no poll thread could start):
+    // the main loop quits and the exit code is ExitFailed.
+    void setFatal(std::function<void()> fatal) { m_fatal = std::move(fatal); }
+    bool failed() const { return m_failed; }
     // Safe to call more than once.
     void stop();
 
@@ -59,6 +65,7 @@ public:
 
 private:
     void connect();
+    void connectFinished(const ConnectResult& result);
 
     AppPaths m_paths;
     StationOptions m_command;
@@ -77,5 +84,7 @@ private:
     std::chrono::steady_clock::time_point m_nextConnect{};
     std::chrono::steady_clock::time_point m_nextRecord{};
     QString m_lastConnectFailure;
+    std::function<void()> m_fatal;
+    bool m_failed = false;
     bool m_stopped = false;
 };

@@ -6,8 +6,8 @@
 #include "monitor/gui/main_window.h"
 
 #include "foundation/language.h"
-#include "foundation/station_text.h"
 #include "foundation/settings_record.h"
+#include "foundation/station_text.h"
 #include "foundation/text_ids.h"
 #include "monitor/gui/main_window_controls.h"
 #include "monitor/gui/main_window_layout.h"

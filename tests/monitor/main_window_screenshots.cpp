@@ -127,8 +127,8 @@ void shoot(const QString& folder, int language, Scene scene)
         graph->tick();
     QCoreApplication::processEvents();
 
-    static const char* const kScenes[] = {"disconnected", "connecting",      "connected",
-                                          "connected_relay", "link_lost", "mqtt"};
+    static const char* const kScenes[] = {"disconnected",    "connecting", "connected",
+                                          "connected_relay", "link_lost",  "mqtt"};
     const QString name = QStringLiteral("main_window_%1_%2")
                              .arg(language == 0 ? QStringLiteral("ru") : QStringLiteral("en"))
                              .arg(QLatin1String(kScenes[int(scene)]));

@@ -165,7 +165,12 @@ TEST_P(OnBroker, StatusLiveAndAlarmsOfARunningStation)
 
     publisher->stop();
     monitor.core().poll().setObserver(nullptr);
-    EXPECT_EQ(control.on("hlc20/north-1/status").back().payload, "offline");
+    // The word was published before stop() returned; the subscriber hears
+    // it a moment later.
+    EXPECT_TRUE(control.waitFor([](const auto& all) {
+        return !all.empty() && all.back().topic == "hlc20/north-1/status" &&
+               all.back().payload == "offline";
+    }));
     // Whoever subscribes later finds the last word and the last values kept.
     MqttSubscriber later;
     ASSERT_TRUE(later.start(rig.broker.port(), "hlc20/north-1/+"));
