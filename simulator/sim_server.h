@@ -1,35 +1,19 @@
 #pragma once
-// The simulator's event loop: the TCP listener and its clients, the
-// pseudo-terminal, the control channel on standard input and on a Unix
-// socket. It relays the line's bytes to the device side (libmodbus for RTU
-// and TCP, our framing for ASCII) and applies the faults on the way: deaf
-// while silent or restarting, deaf to a mismatched line, answers late or
-// with a broken checksum.
+// The simulator's event loop: the device's lines (line_relay.h) and the
+// control channel (control_channel.h) wait on one poll, so a command takes
+// effect between two requests and nothing ever waits for a slow reader.
 
-#include "ascii_framing.h"
-#include "line_settings.h"
-#include "modbus_endpoint.h"
-#include "pty_port.h"
+#include "control_channel.h"
+#include "line_relay.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace hlc20 {
 
 class SimClock;
 class SimulatedDevice;
-
-// A newcomer beyond either limit takes the place of the connection that has
-// been idle longest, so idle or half-open connections never lock clients out.
-constexpr size_t kMaxTcpClients = 16;
-constexpr size_t kMaxControlClients = 16;
-// Answers a control client leaves unread, at most; past it a socket client is
-// disconnected and standard output drops answers, so the loop never waits.
-constexpr size_t kMaxControlOutput = 64 * 1024;
-constexpr int kDefaultIdleTimeoutMs = 60000;
 
 struct ServerSetup
 {
@@ -56,8 +40,8 @@ public:
 
     // Opens the listeners and the terminal. False with `error` set.
     bool open(std::string* error);
-    int tcpPort() const { return m_boundPort; }
-    std::string ptyPath() const;
+    int tcpPort() const { return m_relay.tcpPort(); }
+    std::string ptyPath() const { return m_relay.ptyPath(); }
 
     // Serves until "quit" or requestStop(). Returns the exit code.
     int run();
@@ -65,47 +49,12 @@ public:
     void requestStop();
 
 private:
-    struct Link;
-    struct TextClient;
-    struct Pending;
-
-    bool openTcp(std::string* error);
-    bool openControlSocket(std::string* error);
-    bool buildSerialLink(std::string* error);
-    bool openStdoutChannel();
-    void acceptTcp();
-    void acceptControl();
-    void closeIdleLinks(int64_t now);
-    void onLineBytes(Link& link);
-    void onDeviceBytes(Link& link);
-    void answerAscii(Link& link, const std::vector<uint8_t>& frame);
-    void schedule(Link& link, std::string bytes, bool corruptible);
-    void flushPending(int64_t now);
-    bool onTextInput(TextClient& client);
-    void reply(TextClient& client, const std::string& line);
-    void flushText(TextClient& client);
-    void closeLink(uint64_t id);
-    int64_t nowMs() const;
-
     SimulatedDevice& m_device;
-    const SimClock& m_clock;
     ServerSetup m_setup;
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
-    int m_tcpListen = -1;
-    int m_boundPort = 0;
-    int m_controlListen = -1;
-    std::unique_ptr<PtyPort> m_pty;
-    TerminalKeeps m_terminalKeeps;
-    std::vector<std::unique_ptr<Link>> m_links;
-    std::vector<std::unique_ptr<TextClient>> m_textClients;
-    std::vector<Pending> m_pending;
-    uint64_t m_nextLinkId = 1;
-    int m_stdoutFd = -1; // standard output, opened anew without blocking
-    bool m_ownsStdoutFd = false;
-    int m_stdoutFlags = -1; // the flags to put back when they had to be changed
-    bool m_stdoutDropReported = false;
-    bool m_quit = false;
+    ControlChannel m_control;
+    LineRelay m_relay;
 };
 
 } // namespace hlc20
