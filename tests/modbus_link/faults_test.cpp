@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <sys/ioctl.h>
@@ -52,18 +53,23 @@ private:
     FramingLink m_link; // last: closed before the peer stops
 };
 
-// Waits, up to a generous limit, until the terminal holds `count` bytes of
-// input.
-bool queuedAtLeast(int fd, size_t count)
+// Waits, up to a generous limit, until the terminal's input queue holds
+// what `wanted` accepts: the event a test goes on from, whatever the load.
+bool queueReaches(int fd, const std::function<bool(size_t)>& wanted)
 {
     const auto end = std::chrono::steady_clock::now() + 30s;
     int queued = 0;
-    while (ioctl(fd, FIONREAD, &queued) == 0 && static_cast<size_t>(queued) < count) {
+    while (ioctl(fd, FIONREAD, &queued) == 0 && !wanted(static_cast<size_t>(queued))) {
         if (std::chrono::steady_clock::now() > end)
             return false;
         std::this_thread::sleep_for(1ms);
     }
-    return static_cast<size_t>(queued) >= count;
+    return wanted(static_cast<size_t>(queued));
+}
+
+bool queuedAtLeast(int fd, size_t count)
+{
+    return queueReaches(fd, [count](size_t queued) { return queued >= count; });
 }
 
 Bytes concat(std::initializer_list<Bytes> parts)
@@ -411,9 +417,15 @@ class SerialLinks : public ::testing::TestWithParam<Framing>
 {
 };
 
-// A slow device answers after the time-out, while the next request is already
-// out. Serial frames carry no transaction id, so that answer must never be
-// taken for the next one: the line settles before the next request is sent.
+// A slow device answers after the time-out. Serial frames carry no
+// transaction id, so that answer must never be taken for the next one: the
+// line settles before the next request is sent.
+//
+// The late answer's first byte is in the line when the next request is due,
+// and the whole answer follows once the master has taken that byte in,
+// settling or purging; the next request's answer comes only after it. A
+// master that purged and sent at once meets the late answer ahead of its own
+// whatever the timing, so the test cannot pass without the rule.
 TEST_P(SerialLinks, AnswerAfterTheTimeOutIsNotTakenForTheNextOne)
 {
     const Framing framing = GetParam();
@@ -424,9 +436,17 @@ TEST_P(SerialLinks, AnswerAfterTheTimeOutIsNotTakenForTheNextOne)
     EXPECT_EQ(MODBUS_Read03(1, 40, 2, buffer, sizeof buffer), HL20_TIMEOUT);
     ASSERT_TRUE(link.peer->waitForRequests(1));
 
+    const Bytes late = framing == Framing::Rtu ? withCrc({1, 3, 4, 9, 9, 9, 9})
+                                               : asciiFrame({1, 3, 4, 9, 9, 9, 9});
+    const int line = link.pty->master();
+    ASSERT_EQ(write(line, late.data(), 1), 1);
+    ASSERT_TRUE(queuedAtLeast(link.pty->slave(), 1));
+
+    std::promise<void> lateWritten;
+    std::shared_future<void> lateDone = lateWritten.get_future().share();
     const Bytes ours = framing == Framing::Rtu ? kRtuRead : kAsciiRead;
-    link.peer->enqueue([ours](const Bytes&) {
-        std::this_thread::sleep_for(100ms);
+    link.peer->enqueue([ours, lateDone](const Bytes&) {
+        lateDone.wait_for(30s);
         return ScriptedAnswer{{ours}};
     });
     auto second = std::async(std::launch::async, [] {
@@ -434,12 +454,9 @@ TEST_P(SerialLinks, AnswerAfterTheTimeOutIsNotTakenForTheNextOne)
         const int32_t r = MODBUS_Read03(1, 40, 2, b, sizeof b);
         return std::make_pair(r, Bytes(b, b + 4));
     });
-    // The first request's answer turns up 50 ms into the second request.
-    std::this_thread::sleep_for(50ms);
-    const Bytes late = framing == Framing::Rtu ? withCrc({1, 3, 4, 9, 9, 9, 9})
-                                               : asciiFrame({1, 3, 4, 9, 9, 9, 9});
-    ASSERT_EQ(write(link.pty->master(), late.data(), late.size()),
-              static_cast<ssize_t>(late.size()));
+    ASSERT_TRUE(queueReaches(link.pty->slave(), [](size_t queued) { return queued == 0; }));
+    ASSERT_EQ(write(line, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+    lateWritten.set_value();
     const auto [result, data] = second.get();
     EXPECT_EQ(result, 4);
     EXPECT_EQ(data, kData);
