@@ -28,6 +28,8 @@ struct LineRelay::Link
     uint32_t generation = 0;
     bool mismatchReported = false;
     int64_t lastActiveMs = 0; // last bytes from the master or answer to it
+    std::unique_ptr<PacedLine> paced;
+    int64_t lastReceivedNs = 0; // the paced line's last request reached the device
 };
 
 struct LineRelay::Pending
@@ -118,6 +120,10 @@ bool LineRelay::buildSerialLink(std::string* error)
     link->fd = m_pty->masterFd();
     link->generation = m_device.commGeneration();
     const CommSettings comm = m_device.comm();
+    if (m_setup.lineRate) {
+        const int bits = 1 + comm.dataBits + (comm.evenParity ? 1 : 0) + comm.stopBits;
+        link->paced = std::make_unique<PacedLine>(comm.baud, bits, comm.ascii);
+    }
     if (comm.ascii) {
         link->ascii = std::make_unique<AsciiFrameReader>();
     } else {
@@ -165,6 +171,11 @@ int64_t LineRelay::waitUs(int64_t limitUs) const
     const int64_t now = nowMs();
     for (const Pending& p : m_pending)
         wait = std::clamp<int64_t>((p.due - now) * 1000, 0, wait);
+    const int64_t nowNs = m_clock.nowNs();
+    for (const auto& l : m_links)
+        if (l->paced)
+            if (const auto due = l->paced->nextDue())
+                wait = std::clamp<int64_t>((*due - nowNs + 999) / 1000, 0, wait);
     return wait;
 }
 
@@ -182,6 +193,9 @@ bool LineRelay::beginRound(std::string* error)
 
 void LineRelay::endRound()
 {
+    for (auto& l : m_links)
+        if (l->paced)
+            pace(*l);
     flushPending(nowMs());
     closeIdleLinks(nowMs());
 }
@@ -293,6 +307,12 @@ void LineRelay::onLineBytes(Link& link)
             link.ascii->reset();
         return;
     }
+    if (link.paced) {
+        // On the line now; the device has the request once it has arrived.
+        link.paced->fromMaster(m_clock.nowNs(), buf, size_t(n));
+        reportCollisions(link);
+        return;
+    }
     if (link.ascii) {
         for (const auto& frame : link.ascii->feed(buf, size_t(n)))
             answerAscii(link, frame);
@@ -361,7 +381,57 @@ void LineRelay::schedule(Link& link, std::string bytes, bool corruptible)
             bytes[0] = char(bytes[0] ^ 0x5A); // TCP has no checksum: a foreign transaction
         }
     }
+    if (link.paced) {
+        const int64_t earliest = link.lastReceivedNs + m_setup.turnaroundNs + f.delayMs * 1000000;
+        link.paced->answer(m_clock.nowNs(), earliest, bytes);
+        reportCollisions(link);
+        return;
+    }
     m_pending.push_back({nowMs() + f.delayMs, link.id, std::move(bytes)});
+}
+
+void LineRelay::pace(Link& link)
+{
+    const int64_t now = m_clock.nowNs();
+    for (const PacedLine::Request& r : link.paced->takeRequests(now)) {
+        link.lastReceivedNs = r.receivedAt;
+        if (link.ascii) {
+            for (const auto& frame : link.ascii->feed(r.bytes.data(), r.bytes.size()))
+                answerAscii(link, frame);
+            continue;
+        }
+        // A whole frame now, so the address test of onLineBytes is exact.
+        if (r.bytes.empty() || (r.bytes[0] != 0 && r.bytes[0] != m_device.comm().address))
+            continue;
+        size_t done = 0;
+        while (done < r.bytes.size()) {
+            const ssize_t w =
+                write(link.modbus->relayFd(), r.bytes.data() + done, r.bytes.size() - done);
+            if (w <= 0)
+                break;
+            done += size_t(w);
+        }
+    }
+    const std::string arrived = link.paced->takeArrived(now);
+    if (!arrived.empty()) {
+        // Nobody reading the terminal loses the answer, as on a line
+        // without a listener.
+        const ssize_t w = write(link.fd, arrived.data(), arrived.size());
+        (void)w;
+        link.lastActiveMs = nowMs();
+    }
+}
+
+void LineRelay::reportCollisions(Link& link)
+{
+    const int n = link.paced->takeCollisions();
+    if (n == 0)
+        return;
+    const std::string answers = n > 1 ? " (" + std::to_string(n) + " answers)" : "";
+    std::fprintf(stderr,
+                 "hlc20-sim: collision on the line: the master sent while the device was "
+                 "answering; both frames are lost%s\n",
+                 answers.c_str());
 }
 
 void LineRelay::flushPending(int64_t now)

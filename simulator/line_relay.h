@@ -3,11 +3,15 @@
 // pseudo-terminal. The relay passes the masters' bytes to the device side
 // (libmodbus for RTU and TCP, our framing for ASCII) and the answers back,
 // and applies the faults on the way: deaf while silent or restarting, deaf
-// to a mismatched line, answers late or with a broken checksum.
+// to a mismatched line, answers late or with a broken checksum. With the
+// line paced (paced_line.h) the pseudo-terminal takes the time a real line
+// takes, the device its turnaround, and collisions are told on standard
+// error.
 
 #include "ascii_framing.h"
 #include "line_settings.h"
 #include "modbus_endpoint.h"
+#include "paced_line.h"
 #include "poll_list.h"
 #include "pty_port.h"
 
@@ -26,6 +30,9 @@ class SimulatedDevice;
 // been idle longest, so idle or half-open connections never lock clients out.
 constexpr size_t kMaxTcpClients = 16;
 constexpr int kDefaultIdleTimeoutMs = 60000;
+// From a request's reception to the first character of the answer, on a
+// paced line: what a small controller takes.
+constexpr double kDefaultTurnaroundMs = 5.0;
 
 struct RelaySetup
 {
@@ -37,6 +44,10 @@ struct RelaySetup
     bool verbose = false;
     // A TCP connection that sent nothing for this long is closed; 0: never.
     int64_t idleTimeoutMs = kDefaultIdleTimeoutMs;
+    // The pseudo-terminal behaves like a line at the device's speed and
+    // framing, and the device takes this long to answer.
+    bool lineRate = false;
+    int64_t turnaroundNs = int64_t(kDefaultTurnaroundMs * 1e6);
 };
 
 class LineRelay
@@ -79,6 +90,10 @@ private:
     void answerAscii(Link& link, const std::vector<uint8_t>& frame);
     void schedule(Link& link, std::string bytes, bool corruptible);
     void flushPending(int64_t now);
+    // The paced line: requests received by now go to the device, answer
+    // characters arrived by now go to the master.
+    void pace(Link& link);
+    void reportCollisions(Link& link);
     void closeLink(uint64_t id);
     int64_t nowMs() const;
 

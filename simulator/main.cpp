@@ -83,6 +83,8 @@ int main(int argc, char** argv)
     setup.stdinControl = options->stdinControl;
     setup.verbose = options->verbose;
     setup.idleTimeoutMs = options->idleTimeoutMs;
+    setup.lineRate = options->lineRate;
+    setup.turnaroundNs = int64_t(options->turnaroundMs * 1e6);
     SimServer server(device, clock, setup);
     if (!server.open(&error)) {
         std::fprintf(stderr, "hlc20-sim: %s\n", error.c_str());
@@ -109,6 +111,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "hlc20-sim: Modbus %s %s on %s%s%s\n", comm.ascii ? "ASCII" : "RTU",
                      describeLine(comm).c_str(), server.ptyPath().c_str(),
                      options->linkPath.empty() ? "" : " linked at ", options->linkPath.c_str());
+        if (options->lineRate)
+            std::fprintf(stderr,
+                         "hlc20-sim: the line is paced at %s, the device answers %g ms after a "
+                         "request\n",
+                         describeLine(comm).c_str(), options->turnaroundMs);
         std::printf("pty-path %s\n", server.ptyPath().c_str());
     }
     std::printf("ready\n");

@@ -46,6 +46,16 @@ std::string simHelpText()
         "  --bind ADDRESS          listen address for --tcp (default 127.0.0.1)\n"
         "  --pty rtu|ascii         create a pseudo-terminal and speak RTU or ASCII on it\n"
         "  --link PATH             with --pty: also place a symlink to it at PATH\n"
+        "  --line-rate             with --pty: behave like a real RS-485 line at the\n"
+        "                          device's speed and framing: a request counts only\n"
+        "                          once its characters have crossed the line (and, in\n"
+        "                          RTU, 3.5 silent characters have followed it), the\n"
+        "                          answer leaves after the turnaround, character by\n"
+        "                          character at line speed, and a master that sends\n"
+        "                          while the device answers collides with it: both\n"
+        "                          frames are lost, and standard error says so\n"
+        "  --turnaround-ms MS      with --line-rate: from a request's reception to its\n"
+        "                          answer (default 5, fractions allowed)\n"
         "  --idle-timeout S        close a TCP connection that sent nothing for S seconds\n"
         "                          (default " +
         std::to_string(kDefaultIdleTimeoutMs / 1000) +
@@ -149,13 +159,13 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
         };
         const bool flag = name == "-h" || name == "--help" || name == "--factory" ||
                           name == "--silent" || name == "--bad-checksum" || name == "--no-stdin" ||
-                          name == "--verbose";
+                          name == "--verbose" || name == "--line-rate";
         static const char* const kValued[] = {
-            "--tcp",        "--bind",           "--pty",         "--link",
-            "--address",    "--firmware",       "--baud",        "--stop-bits",
-            "--parity",     "--data-bits",      "--param",       "--seed",
-            "--time-scale", "--restart-ms",     "--delay-ms",    "--exception",
-            "--alarm",      "--control-socket", "--idle-timeout"};
+            "--tcp",        "--bind",           "--pty",          "--link",
+            "--address",    "--firmware",       "--baud",         "--stop-bits",
+            "--parity",     "--data-bits",      "--param",        "--seed",
+            "--time-scale", "--restart-ms",     "--delay-ms",     "--exception",
+            "--alarm",      "--control-socket", "--idle-timeout", "--turnaround-ms"};
         bool valued = false;
         for (const char* v : kValued)
             valued = valued || name == v;
@@ -194,6 +204,11 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
                 return fail("--pty: '" + value + "' is not rtu or ascii");
             o.pty = true;
             o.device.comm.ascii = value == "ascii";
+        } else if (name == "--line-rate") {
+            o.lineRate = true;
+        } else if (name == "--turnaround-ms") {
+            if (!parseReal(value, 0, 10000, &o.turnaroundMs))
+                return fail("--turnaround-ms: '" + value + "' is not a number from 0 to 10000");
         } else if (name == "--link") {
             if (value.empty())
                 return fail("--link needs a path");
@@ -276,6 +291,8 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
     }
     if (!o.linkPath.empty() && !o.pty)
         return fail("--link needs --pty");
+    if (o.lineRate && !o.pty)
+        return fail("--line-rate needs --pty");
     if (!o.tcp && !o.pty)
         o.tcp = true;
     o.device.comm.dataBits = dataBits.value_or(o.device.comm.ascii ? 7 : 8);

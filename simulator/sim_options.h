@@ -23,7 +23,9 @@ struct SimOptions
     int64_t idleTimeoutMs = kDefaultIdleTimeoutMs; // 0: idle connections stay
 
     bool pty = false;
-    std::string linkPath; // symlink to the pty slave, optional
+    std::string linkPath;  // symlink to the pty slave, optional
+    bool lineRate = false; // the pty paced like a real line
+    double turnaroundMs = kDefaultTurnaroundMs;
 
     std::string controlSocket; // Unix socket path for the control channel, optional
     bool stdinControl = true;

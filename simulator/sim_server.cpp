@@ -26,6 +26,8 @@ RelaySetup relaySetup(const ServerSetup& s)
     r.linkPath = s.linkPath;
     r.verbose = s.verbose;
     r.idleTimeoutMs = s.idleTimeoutMs;
+    r.lineRate = s.lineRate;
+    r.turnaroundNs = s.turnaroundNs;
     return r;
 }
 

@@ -27,6 +27,9 @@ struct ServerSetup
     bool verbose = false;
     // A TCP connection that sent nothing for this long is closed; 0: never.
     int64_t idleTimeoutMs = kDefaultIdleTimeoutMs;
+    // The pseudo-terminal paced like a real line (line_relay.h).
+    bool lineRate = false;
+    int64_t turnaroundNs = int64_t(kDefaultTurnaroundMs * 1e6);
 };
 
 class SimServer

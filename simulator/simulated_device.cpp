@@ -13,6 +13,12 @@ int64_t SteadySimClock::nowMs() const
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+int64_t SteadySimClock::nowNs() const
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 SimulatedDevice::SimulatedDevice(const DeviceConfig& config, const SimClock& clock,
                                  double timeScale)
     : m_model(config), m_clock(clock), m_timeScale(timeScale), m_lastClockMs(clock.nowMs())

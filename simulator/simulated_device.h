@@ -18,12 +18,16 @@ class SimClock
 public:
     virtual ~SimClock() = default;
     virtual int64_t nowMs() const = 0;
+    // The same clock to the nanosecond, for a line paced character by
+    // character.
+    virtual int64_t nowNs() const { return nowMs() * 1000000; }
 };
 
 class SteadySimClock final : public SimClock
 {
 public:
     int64_t nowMs() const override;
+    int64_t nowNs() const override;
 };
 
 // Faults that make the device misbehave on the line.

@@ -31,6 +31,8 @@ TEST(SimOptions, DefaultsRunTheDemonstrationOnTcp)
     EXPECT_EQ(o->device.comm.stopBits, 2);
     EXPECT_EQ(o->timeScale, 1.0);
     EXPECT_EQ(o->idleTimeoutMs, 60000);
+    EXPECT_FALSE(o->lineRate) << "a pty moves bytes at once unless asked";
+    EXPECT_EQ(o->turnaroundMs, 5.0);
 }
 
 TEST(SimOptions, ReadsEveryOption)
@@ -72,7 +74,10 @@ TEST(SimOptions, ReadsEveryOption)
                           "--no-stdin",
                           "--idle-timeout",
                           "0.25",
-                          "--verbose"});
+                          "--verbose",
+                          "--line-rate",
+                          "--turnaround-ms",
+                          "2.5"});
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->pty);
     EXPECT_FALSE(o->tcp) << "a pty alone does not add TCP";
@@ -98,6 +103,8 @@ TEST(SimOptions, ReadsEveryOption)
     EXPECT_FALSE(o->stdinControl);
     EXPECT_TRUE(o->verbose);
     EXPECT_EQ(o->idleTimeoutMs, 250);
+    EXPECT_TRUE(o->lineRate);
+    EXPECT_EQ(o->turnaroundMs, 2.5);
     EXPECT_EQ(parse({"--idle-timeout", "0"})->idleTimeoutMs, 0) << "never";
     EXPECT_EQ(parse({"--idle-timeout", "0.0001"})->idleTimeoutMs, 1) << "not never";
 }
@@ -129,6 +136,9 @@ TEST(SimOptions, BadInputNamesTheOption)
         {{"--idle-timeout", "inf"}, "--idle-timeout: 'inf'"},
         {{"--silent=yes"}, "--silent takes no value"},
         {{"--link", "/tmp/x"}, "--link needs --pty"},
+        {{"--line-rate"}, "--line-rate needs --pty"},
+        {{"--pty", "rtu", "--line-rate", "--turnaround-ms", "-1"}, "--turnaround-ms: '-1'"},
+        {{"--pty", "rtu", "--turnaround-ms", "20000"}, "--turnaround-ms: '20000'"},
     };
     for (const auto& [args, message] : cases) {
         std::string error;
@@ -142,11 +152,11 @@ TEST(SimOptions, HelpExplainsOptionsAndCommands)
 {
     const std::string help = simHelpText();
     for (const char* word :
-         {"--tcp",      "--pty",         "--link",    "--address",        "--firmware",
-          "--baud",     "--time-scale",  "--seed",    "--silent",         "--bad-checksum",
-          "--delay-ms", "--exception",   "--alarm",   "--control-socket", "get REG",
-          "set REG",    "silent on|off", "alarm BIT", "exception REG",    "restart",
-          "quit",       "--idle-timeout"})
+         {"--tcp",      "--pty",          "--link",      "--address",        "--firmware",
+          "--baud",     "--time-scale",   "--seed",      "--silent",         "--bad-checksum",
+          "--delay-ms", "--exception",    "--alarm",     "--control-socket", "get REG",
+          "set REG",    "silent on|off",  "alarm BIT",   "exception REG",    "restart",
+          "quit",       "--idle-timeout", "--line-rate", "--turnaround-ms"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     // The limits a client can run into are stated with their values.
     for (const char* limit :

@@ -251,9 +251,10 @@ bool floodUnread(int fd, Master& master, int bursts)
     return false;
 }
 
-// hlc20-sim on a free TCP port, its standard input a socket the test writes,
-// its standard output a pipe the test stops reading after "ready" and its
-// standard error another pipe.
+// hlc20-sim on a free TCP port (and on its pseudo-terminal when the options
+// ask for one), its standard input a socket the test writes, its standard
+// output a pipe the test stops reading after "ready" and its standard error
+// another pipe.
 class UnreadSim
 {
 public:
@@ -305,9 +306,12 @@ public:
         });
         const size_t at = said.find("tcp-port ");
         m_tcpPort = at == std::string::npos ? 0 : std::atoi(said.c_str() + at + 9);
+        if (const size_t pty = said.find("pty-path "); pty != std::string::npos)
+            m_ptyPath = said.substr(pty + 9, said.find('\n', pty) - pty - 9);
         return m_pid > 0 && m_tcpPort > 0;
     }
     int tcpPort() const { return m_tcpPort; }
+    const std::string& ptyPath() const { return m_ptyPath; }
     int input() const { return m_in; }
     // Standard error so far.
     const std::string& errors()
@@ -325,6 +329,7 @@ private:
     int m_out = -1;
     int m_err = -1;
     int m_tcpPort = 0;
+    std::string m_ptyPath;
     std::string m_errors;
 };
 
@@ -334,6 +339,48 @@ size_t occurrences(const std::string& text, const std::string& word)
     for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
         ++count;
     return count;
+}
+
+// The master's end of the simulator's pseudo-terminal, raw at 9600 baud and
+// two stop bits (the device's defaults); -1 when it does not open.
+int openLine(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    cfsetispeed(&t, B9600);
+    cfsetospeed(&t, B9600);
+    t.c_cflag |= CSTOPB;
+    tcsetattr(fd, TCSANOW, &t);
+    return fd;
+}
+
+// The bytes of one answer as they arrive, each with the moment it was read.
+struct Arrival
+{
+    std::string bytes;
+    std::vector<SteadyClock::time_point> at;
+};
+
+// Reads `fd` until `count` bytes are in or nothing came for `quiet`.
+Arrival receive(int fd, size_t count, std::chrono::milliseconds quiet)
+{
+    Arrival a;
+    while (a.bytes.size() < count) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, int(quiet.count())) <= 0)
+            break;
+        char buf[512];
+        const ssize_t n = ::read(fd, buf, std::min(sizeof buf, count - a.bytes.size()));
+        if (n <= 0)
+            break;
+        a.bytes.append(buf, size_t(n));
+        a.at.insert(a.at.end(), size_t(n), SteadyClock::now());
+    }
+    return a;
 }
 
 std::filesystem::path scratchDir()
@@ -582,6 +629,67 @@ TEST(SimWire, RequestsQueuedBehindARestartAreNotAnswered)
             << (transport == SimProcess::Transport::Tcp ? "TCP" : "RTU");
         close(fd);
     }
+}
+
+// The paced line against the wire's arithmetic at 9600 8N2 (11 bits, 1.146 ms
+// a character): a read of 14 registers is 8 characters out, 3.5 silent ones,
+// the 5 ms turnaround and 33 characters back, 56.0 ms in all. Nothing may
+// arrive sooner; a loaded machine can only make it later, so of five
+// exchanges the quickest must come within a quarter of the figure.
+TEST(SimWire, PacedLineTakesTheWireTime)
+{
+    const auto sim = startedSim(SimProcess::Transport::PtyRtu, {"--line-rate"});
+    ASSERT_TRUE(sim);
+    const int fd = openLine(sim->ptyPath());
+    ASSERT_GE(fd, 0);
+    const std::string request = withCrc(std::string("\x01\x03\x00\x64\x00\x0E", 6));
+    const double character = 11.0 / 9600 * 1000;
+    const double firstDue = (8 + 3.5) * character + 5 + character;
+    const double lastDue = firstDue + 32 * character;
+    double quickest = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        const auto sent = SteadyClock::now();
+        ASSERT_EQ(::write(fd, request.data(), request.size()), ssize_t(request.size()));
+        const Arrival a = receive(fd, 33, 2s);
+        ASSERT_EQ(a.bytes.size(), 33u);
+        EXPECT_EQ(withCrc(a.bytes.substr(0, 31)), a.bytes) << "a good answer";
+        auto ms = [&](SteadyClock::time_point t) {
+            return std::chrono::duration<double, std::milli>(t - sent).count();
+        };
+        EXPECT_GE(ms(a.at.front()), firstDue - 0.1) << "the first character came too soon";
+        EXPECT_GE(ms(a.at.back()), lastDue - 0.1) << "the answer came too soon";
+        quickest = std::min(quickest, ms(a.at.back()));
+    }
+    EXPECT_LT(quickest, lastDue * 1.25) << "the line is slower than its speed";
+    close(fd);
+}
+
+// Half duplex: a master that sends while the device answers collides with
+// it. The simulator says so, the answer arrives broken and the request is
+// never heard.
+TEST(SimWire, CollisionOnThePacedLineIsReported)
+{
+    UnreadSim sim;
+    ASSERT_TRUE(sim.start({"--pty", "rtu", "--line-rate"}));
+    const int fd = openLine(sim.ptyPath());
+    ASSERT_GE(fd, 0);
+    // 80 registers of the event log: 165 characters, 189 ms on the line.
+    const std::string log = withCrc(std::string("\x01\x03\x01\x04\x00\x50", 6));
+    ASSERT_EQ(::write(fd, log.data(), log.size()), ssize_t(log.size()));
+    Arrival a = receive(fd, 1, 2s);
+    ASSERT_EQ(a.bytes.size(), 1u) << "no answer began";
+    const std::string identify = withCrc(std::string("\x01\x03\x00\x00\x00\x02", 6));
+    ASSERT_EQ(::write(fd, identify.data(), identify.size()), ssize_t(identify.size()));
+    // Whatever else comes: the rest of the broken answer, and no answer to
+    // the second request (it would follow within 30 ms).
+    const Arrival rest = receive(fd, 4096, 300ms);
+    const std::string answer = a.bytes + rest.bytes;
+    EXPECT_EQ(answer.size(), 165u);
+    EXPECT_NE(withCrc(answer.substr(0, answer.size() - 2)), answer) << "the answer stayed valid";
+    EXPECT_TRUE(eventually(5s, [&] {
+        return sim.errors().find("collision on the line") != std::string::npos;
+    })) << sim.errors();
+    close(fd);
 }
 
 TEST(SimWire, AControlClientThatNeverReadsFreezesNothing)
