@@ -2,6 +2,7 @@
 
 #include "hl20dll.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace hl20 {
@@ -124,12 +125,54 @@ void buildTcpRequest(const Request& request, uint16_t transaction, uint8_t out[k
     putPdu(request, out + 6);
 }
 
+// --- Serial line timing ----------------------------------------------------
+
+namespace {
+
+constexpr uint64_t kBillion = 1000000000;
+// Above 19200 bit/s the silent interval no longer shrinks with the character.
+constexpr uint32_t kFixedIntervalAbove = 19200;
+constexpr std::chrono::nanoseconds kFixedSilentInterval{1750000};
+
+// The data bytes of a read's answer: twice the count, as far as the one-byte
+// byte count reaches.
+size_t answerDataBytes(const Request& request)
+{
+    return request.isWrite() ? 0 : size_t(std::min<uint64_t>(2 * uint64_t(request.value), 255));
+}
+
+} // namespace
+
+LineTiming::LineTiming(uint32_t baud, uint32_t bitsPerCharacter)
+    : m_bitsTimesBillion(uint64_t(bitsPerCharacter) * kBillion), m_baud(std::max(baud, 1u))
+{
+}
+
+std::chrono::nanoseconds LineTiming::characters(size_t count) const
+{
+    return std::chrono::nanoseconds(int64_t(uint64_t(count) * m_bitsTimesBillion / m_baud));
+}
+
+std::chrono::nanoseconds LineTiming::silentInterval() const
+{
+    if (m_baud > kFixedIntervalAbove)
+        return kFixedSilentInterval;
+    return std::chrono::nanoseconds(int64_t(7 * m_bitsTimesBillion / (2 * uint64_t(m_baud))));
+}
+
 // --- RTU -------------------------------------------------------------------
 
 size_t RtuFramer::buildRequest(const Request& request, uint8_t* out) const
 {
     buildRtuRequest(request, out);
     return kRtuRequestSize;
+}
+
+size_t RtuFramer::longestAnswerCharacters(const Request& request) const
+{
+    // Address, function, byte count, data, CRC; a write echoes 6 bytes and
+    // its CRC; an exception is 5 bytes.
+    return request.isWrite() ? 8 : 5 + answerDataBytes(request);
 }
 
 void RtuFramer::reset()
@@ -184,6 +227,13 @@ size_t AsciiFramer::buildRequest(const Request& request, uint8_t* out) const
 {
     buildAsciiRequest(request, out);
     return kAsciiRequestSize;
+}
+
+size_t AsciiFramer::longestAnswerCharacters(const Request& request) const
+{
+    // ':', two characters per byte of the RTU fields and the LRC, CR LF;
+    // an exception has 11.
+    return request.isWrite() ? kAsciiRequestSize : 11 + 2 * answerDataBytes(request);
 }
 
 void AsciiFramer::reset()

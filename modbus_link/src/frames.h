@@ -3,6 +3,7 @@
 // a serial line, Modbus/TCP on a socket. Pure code without I/O: it builds
 // request frames and judges answers; the transports only move bytes.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -75,6 +76,23 @@ void buildAsciiRequest(const Request& request, uint8_t out[kAsciiRequestSize]);
 // followed by function, register and count/value; all high byte first.
 void buildTcpRequest(const Request& request, uint16_t transaction, uint8_t out[kTcpRequestSize]);
 
+// How long characters take on a serial line: each carries a start bit, its
+// data bits, a parity bit when there is one, and its stop bits.
+class LineTiming
+{
+public:
+    LineTiming(uint32_t baud, uint32_t bitsPerCharacter);
+    // `count` characters back to back.
+    std::chrono::nanoseconds characters(size_t count) const;
+    // The silence that ends an RTU frame: 3.5 characters, and 1.75 ms above
+    // 19200 bit/s, as the Modbus serial line standard fixes it.
+    std::chrono::nanoseconds silentInterval() const;
+
+private:
+    uint64_t m_bitsTimesBillion;
+    uint32_t m_baud;
+};
+
 // The answer side of one serial framing: collects the bytes read from the
 // line, says when the answer is complete and then judges it.
 class SerialFramer
@@ -84,6 +102,9 @@ public:
     // Writes the request frame to `out` (room for kAsciiRequestSize bytes)
     // and returns its size.
     virtual size_t buildRequest(const Request& request, uint8_t* out) const = 0;
+    // The characters of the longest answer a device may give to `request`:
+    // its answer, or an exception when that is longer.
+    virtual size_t longestAnswerCharacters(const Request& request) const = 0;
     // Forgets what was collected; call before each exchange.
     virtual void reset() = 0;
     // Takes the bytes of one read from the line.
@@ -99,6 +120,7 @@ class RtuFramer final : public SerialFramer
 {
 public:
     size_t buildRequest(const Request& request, uint8_t* out) const override;
+    size_t longestAnswerCharacters(const Request& request) const override;
     void reset() override;
     Progress feed(const Request& request, const uint8_t* data, size_t size) override;
     Outcome check(const Request& request) const override;
@@ -116,6 +138,7 @@ class AsciiFramer final : public SerialFramer
 {
 public:
     size_t buildRequest(const Request& request, uint8_t* out) const override;
+    size_t longestAnswerCharacters(const Request& request) const override;
     void reset() override;
     Progress feed(const Request& request, const uint8_t* data, size_t size) override;
     Outcome check(const Request& request) const override;

@@ -117,6 +117,7 @@ int32_t ModbusMaster::comOpen(const wchar_t* name)
     {
         std::lock_guard lock(m_mutex);
         m_serialPort = port;
+        m_serialLink = link;
     }
     attach(std::move(link));
     return HL20_OPEN_OK;
@@ -126,16 +127,22 @@ int32_t ModbusMaster::comSetup(uint32_t speed, uint32_t dataBits, uint32_t parit
                                uint32_t stopBits)
 {
     std::shared_ptr<SerialPort> port;
+    std::shared_ptr<SerialLink> link;
     {
         std::lock_guard lock(m_mutex);
         port = m_serialPort;
+        link = m_serialLink;
     }
     if (!port)
         return HL20_SETUP_NO_PORT;
     port->purge();
-    if (!port->configure(lineSettingsFromIndexes(speed, dataBits, parity, stopBits)))
+    const LineSettings settings = lineSettingsFromIndexes(speed, dataBits, parity, stopBits);
+    if (!port->configure(settings))
         return HL20_SETUP_REFUSED;
     port->purge();
+    // The link times its waits by the line's speed and framing.
+    if (link)
+        link->setLineSettings(settings);
     return HL20_OPEN_OK;
 }
 
@@ -145,6 +152,7 @@ int32_t ModbusMaster::comClose()
     {
         std::lock_guard lock(m_mutex);
         port = std::move(m_serialPort);
+        m_serialLink.reset();
     }
     detachCurrent();
     // The descriptor itself is closed when the last request that was using

@@ -14,6 +14,7 @@
 
 namespace hl20 {
 
+class SerialLink;
 class SerialPort;
 class TcpLink;
 
@@ -89,9 +90,10 @@ private:
     void detachCurrent();
     void tcpBroken(TcpLink& link);
 
-    mutable std::mutex m_mutex; // guards the three pointers below
+    mutable std::mutex m_mutex; // guards the four pointers below
     std::shared_ptr<LinkState> m_link;
     std::shared_ptr<SerialPort> m_serialPort;
+    std::shared_ptr<SerialLink> m_serialLink; // the transport on m_serialPort
     std::shared_ptr<TcpLink> m_tcp;
 
     std::atomic<uint32_t> m_timeoutMs{100};

@@ -2,7 +2,15 @@
 
 #include "hl20dll.h"
 
+#include <algorithm>
+
 namespace hl20 {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+} // namespace
 
 LineSettings lineSettingsFromIndexes(uint32_t speed, uint32_t dataBits, uint32_t parity,
                                      uint32_t stopBits)
@@ -15,11 +23,45 @@ LineSettings lineSettingsFromIndexes(uint32_t speed, uint32_t dataBits, uint32_t
     return s;
 }
 
+Deadline lateAnswerPassed(const LateAnswer& late, const LineTiming& line,
+                          std::chrono::nanoseconds gap)
+{
+    using std::chrono::duration_cast;
+    if (late.firstRead) {
+        // Begun: it ends within the time of the longest answer the request
+        // allows, counted from its first character, and the line is quiet a
+        // silent interval after.
+        return *late.firstRead +
+               duration_cast<Clock::duration>(line.characters(late.longestAnswerCharacters) + gap);
+    }
+    return late.requestWritten +
+           duration_cast<Clock::duration>(line.characters(late.requestCharacters) + gap +
+                                          kLongestTurnaround + kReceiveLatency);
+}
+
 SerialLink::SerialLink(std::shared_ptr<SerialPort> port, Framing framing)
-    : m_port(std::move(port)),
+    : m_port(std::move(port)), m_framing(framing),
       m_framer(framing == Framing::Ascii ? static_cast<SerialFramer&>(m_ascii)
                                          : static_cast<SerialFramer&>(m_rtu))
 {
+}
+
+void SerialLink::setLineSettings(const LineSettings& settings)
+{
+    m_baud = settings.baud;
+    m_bitsPerCharacter = 1 + settings.dataBits + (settings.evenParity ? 1 : 0) + settings.stopBits;
+}
+
+LineTiming SerialLink::timing() const
+{
+    return LineTiming(m_baud, m_bitsPerCharacter);
+}
+
+std::chrono::nanoseconds SerialLink::gap(const LineTiming& line) const
+{
+    // RTU frames are told apart by the silence between them; ASCII frames
+    // by their ':' and CR LF.
+    return m_framing == Framing::Rtu ? line.silentInterval() : std::chrono::nanoseconds{0};
 }
 
 int32_t SerialLink::exchange(const Request& request, uint32_t timeoutMs,
@@ -28,7 +70,8 @@ int32_t SerialLink::exchange(const Request& request, uint32_t timeoutMs,
     if (m_port->interrupted())
         return HL20_IO_ERROR;
     deviceError = 0;
-    if (!settle())
+    const LineTiming line = timing();
+    if (!settle(line))
         return HL20_IO_ERROR;
     const size_t size = m_framer.buildRequest(request, m_transmit);
     // Whatever is left of an earlier, failed exchange must not be taken
@@ -36,12 +79,16 @@ int32_t SerialLink::exchange(const Request& request, uint32_t timeoutMs,
     m_port->purge();
     if (!m_port->write(m_transmit, size, deadlineAfter(timeoutMs)))
         return HL20_IO_ERROR;
+    LateAnswer late;
+    late.requestWritten = Clock::now();
+    late.requestCharacters = size;
+    late.longestAnswerCharacters = m_framer.longestAnswerCharacters(request);
     m_framer.reset();
-    const Deadline deadline = deadlineAfter(timeoutMs);
+    const Deadline deadline = late.requestWritten + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const SerialPort::Wait wait = m_port->waitReadable(deadline);
         if (wait == SerialPort::Wait::TimedOut) {
-            m_settledAt = deadlineAfter(timeoutMs);
+            expectLateAnswer(late, line);
             return HL20_TIMEOUT;
         }
         if (wait == SerialPort::Wait::Interrupted || wait == SerialPort::Wait::Failed)
@@ -55,16 +102,23 @@ int32_t SerialLink::exchange(const Request& request, uint32_t timeoutMs,
                 return HL20_IO_ERROR;
             continue;
         }
+        const Deadline readAt = Clock::now();
+        if (!late.firstRead)
+            late.firstRead = readAt;
         switch (m_framer.feed(request, m_chunk, static_cast<size_t>(n))) {
         case Progress::More:
             continue;
         case Progress::Malformed:
+            // Judged before its end: the rest is still on its way.
+            expectLateAnswer(late, line);
             return HL20_MALFORMED;
         case Progress::Overflow:
+            expectLateAnswer(late, line);
             return HL20_RX_OVERFLOW;
         case Progress::Complete:
             break;
         }
+        m_quietAt = readAt + std::chrono::duration_cast<Clock::duration>(gap(line));
         const Outcome outcome = m_framer.check(request);
         if (outcome.result == HL20_DEVICE_EXCEPTION)
             deviceError = outcome.exceptionCode;
@@ -72,21 +126,37 @@ int32_t SerialLink::exchange(const Request& request, uint32_t timeoutMs,
     }
 }
 
-bool SerialLink::settle()
+void SerialLink::expectLateAnswer(const LateAnswer& late, const LineTiming& line)
 {
     // Serial answers carry no transaction id: an answer that missed its
-    // time-out and arrives after our next request was sent would be taken
+    // time-out and arrived after our next request was sent would be taken
     // for that request's answer, and the device's values would land in the
-    // wrong registers from then on. So after a time-out the line gets one
-    // more time-out to deliver the straggler, which is thrown away.
-    while (std::chrono::steady_clock::now() < m_settledAt) {
-        const SerialPort::Wait wait = m_port->waitReadable(m_settledAt);
+    // wrong registers from then on. The next request waits until it has
+    // surely passed, and what arrives meanwhile is thrown away.
+    m_late = late;
+    m_quietAt = lateAnswerPassed(late, line, gap(line));
+}
+
+bool SerialLink::settle(const LineTiming& line)
+{
+    while (Clock::now() < m_quietAt) {
+        const SerialPort::Wait wait = m_port->waitReadable(m_quietAt);
         if (wait == SerialPort::Wait::Interrupted)
             return false;
-        if (wait != SerialPort::Wait::Readable || m_port->read(m_chunk, sizeof m_chunk) < 0)
+        if (wait == SerialPort::Wait::TimedOut || wait == SerialPort::Wait::Failed)
             break;
+        const ssize_t n = m_port->read(m_chunk, sizeof m_chunk);
+        if (n < 0 || (n == 0 && wait == SerialPort::Wait::HungUp))
+            break;
+        // A late answer that begins now ends within its frame time, which
+        // may be sooner or later than the wait for its beginning.
+        if (n > 0 && m_late && !m_late->firstRead) {
+            m_late->firstRead = Clock::now();
+            m_quietAt = lateAnswerPassed(*m_late, line, gap(line));
+        }
     }
-    m_settledAt = {};
+    m_late.reset();
+    m_quietAt = {};
     return true;
 }
 

@@ -419,21 +419,25 @@ class SerialLinks : public ::testing::TestWithParam<Framing>
 
 // A slow device answers after the time-out. Serial frames carry no
 // transaction id, so that answer must never be taken for the next one: the
-// line settles before the next request is sent.
+// line settles before the next request is sent, until the late answer has
+// passed.
 //
 // The late answer's first byte is in the line when the next request is due,
 // and the whole answer follows once the master has taken that byte in,
 // settling or purging; the next request's answer comes only after it. A
 // master that purged and sent at once meets the late answer ahead of its own
-// whatever the timing, so the test cannot pass without the rule.
+// whatever the timing, so the test cannot pass without the rule. The first
+// request asks for 80 registers at 9600 bit/s: an answer that has begun may
+// take 165 characters (189 ms) to end, and the master waits that long.
 TEST_P(SerialLinks, AnswerAfterTheTimeOutIsNotTakenForTheNextOne)
 {
     const Framing framing = GetParam();
     ScriptedLink link(framing);
     ASSERT_EQ(link.opened, HL20_OPEN_OK);
-    DLL_SetIOTimeout(500);
-    uint8_t buffer[8];
-    EXPECT_EQ(MODBUS_Read03(1, 40, 2, buffer, sizeof buffer), HL20_TIMEOUT);
+    ASSERT_EQ(COM_Setup(0, framing == Framing::Ascii ? 0 : 1, 0, 1), HL20_OPEN_OK);
+    DLL_SetIOTimeout(50);
+    uint8_t log[256];
+    EXPECT_EQ(MODBUS_Read03(1, 260, 80, log, sizeof log), HL20_TIMEOUT);
     ASSERT_TRUE(link.peer->waitForRequests(1));
 
     const Bytes late = framing == Framing::Rtu ? withCrc({1, 3, 4, 9, 9, 9, 9})
@@ -449,6 +453,7 @@ TEST_P(SerialLinks, AnswerAfterTheTimeOutIsNotTakenForTheNextOne)
         lateDone.wait_for(30s);
         return ScriptedAnswer{{ours}};
     });
+    DLL_SetIOTimeout(kLongTimeoutMs);
     auto second = std::async(std::launch::async, [] {
         uint8_t b[8]{};
         const int32_t r = MODBUS_Read03(1, 40, 2, b, sizeof b);

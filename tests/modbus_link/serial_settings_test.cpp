@@ -1,5 +1,6 @@
 // COM_Setup's indexes and the port names, as the serial port applies them.
 
+#include "serial_link.h"
 #include "serial_port.h"
 
 #include <gtest/gtest.h>
@@ -67,4 +68,86 @@ TEST(SerialDevicePath, NamesLiveUnderDevAndPathsStayAsTheyAre)
     EXPECT_EQ(serialDevicePath(L"/dev/ttyS1"), "/dev/ttyS1");
     EXPECT_EQ(serialDevicePath(L"/tmp/\u043F\u043E\u0440\u0442"),
               "/tmp/\xD0\xBF\xD0\xBE\xD1\x80\xD1\x82");
+}
+
+// The wire's arithmetic the link times its waits by: a character is a start
+// bit, the data bits, the parity bit and the stop bits.
+TEST(LineTiming, CharactersAndTheSilentInterval)
+{
+    using std::chrono::nanoseconds;
+    struct Case
+    {
+        const char* name;
+        uint32_t baud;
+        uint32_t bits;
+        size_t characters;
+        int64_t takes;  // ns, truncated
+        int64_t silent; // ns
+    };
+    const Case cases[] = {
+        // A 33-byte RTU answer at 9600 8N2 takes 37.8 ms.
+        {"9600 8N2", 9600, 11, 33, 37812500, 4010416},
+        {"19200 7N1", 19200, 9, 17, 7968750, 1640625},
+        // Above 19200 bit/s the standard fixes the interval at 1.75 ms.
+        {"38400 8N1", 38400, 10, 8, 2083333, 1750000},
+    };
+    for (const Case& c : cases) {
+        const LineTiming line(c.baud, c.bits);
+        EXPECT_EQ(line.characters(c.characters), nanoseconds(c.takes)) << c.name;
+        EXPECT_EQ(line.silentInterval(), nanoseconds(c.silent)) << c.name;
+    }
+}
+
+TEST(LineTiming, LongestAnswersOfEachFraming)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t function;
+        uint32_t count;
+        size_t rtu;
+        size_t ascii;
+    };
+    const Case cases[] = {
+        {"read of 2", kReadHoldingRegisters, 2, 9, 19},
+        {"read of 125", kReadInputRegisters, 125, 255, 511},
+        // The byte count is one byte: a device cannot announce more.
+        {"read of 200", kReadHoldingRegisters, 200, 260, 521},
+        {"read of none: an exception is longer", kReadHoldingRegisters, 0, 5, 11},
+        {"write", kWriteSingleRegister, 1, 8, 17},
+    };
+    RtuFramer rtu;
+    AsciiFramer ascii;
+    for (const Case& c : cases) {
+        Request r;
+        r.slave = 1;
+        r.function = c.function;
+        r.value = c.count;
+        EXPECT_EQ(rtu.longestAnswerCharacters(r), c.rtu) << c.name;
+        EXPECT_EQ(ascii.longestAnswerCharacters(r), c.ascii) << c.name;
+    }
+}
+
+// After a failed exchange the next request waits until its answer has surely
+// passed: one that has not begun by the end of the request, the gap and the
+// longest turnaround (with the receive path's latency) will not come; one
+// that has begun ends within its frame time.
+TEST(LateAnswer, PassesWhenItCannotStillBeOnTheLine)
+{
+    using namespace std::chrono_literals;
+    const LineTiming line(9600, 11);
+    const auto gap = line.silentInterval();
+    LateAnswer late;
+    late.requestWritten = Deadline{} + 1000s;
+    late.requestCharacters = 8;
+    late.longestAnswerCharacters = 165;
+    EXPECT_EQ(lateAnswerPassed(late, line, gap),
+              late.requestWritten + line.characters(8) + gap + 220ms);
+
+    late.firstRead = late.requestWritten + 300ms;
+    EXPECT_EQ(lateAnswerPassed(late, line, gap), *late.firstRead + line.characters(165) + gap)
+        << "begun late, it still ends within its frame time";
+    late.firstRead = late.requestWritten + 20ms;
+    EXPECT_EQ(lateAnswerPassed(late, line, gap), *late.firstRead + 189062500ns + gap);
+    EXPECT_EQ(lateAnswerPassed(late, line, 0ns), *late.firstRead + 189062500ns) << "ASCII";
 }
