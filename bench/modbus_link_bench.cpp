@@ -9,11 +9,11 @@
 
 #include "hl20dll.h"
 #include "libmodbus_server.h"
+#include "one_cpu.h"
 #include "peer_registers.h"
 #include "pty_pair.h"
 
 #include <modbus/modbus.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -174,27 +174,6 @@ void benchPty(int count, int blocks)
     modbus_close(ctx);
     modbus_free(ctx);
     COM_Close();
-}
-
-// Keeps every thread of the benchmark (clients, servers, our receive
-// worker) on one CPU. Spread over CPUs, each exchange costs cross-CPU
-// wake-ups whose price (tens of microseconds on a virtual machine) depends
-// on where the scheduler happened to place each server thread, and that
-// drowned the difference between the clients. Returns the CPU, or -1.
-int pinToOneCpu()
-{
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return -1;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (!CPU_ISSET(cpu, &allowed))
-            continue;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        return sched_setaffinity(0, sizeof one, &one) == 0 ? cpu : -1;
-    }
-    return -1;
 }
 
 } // namespace
