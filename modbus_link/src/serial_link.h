@@ -12,9 +12,10 @@
 namespace hl20 {
 
 // The longest a device takes from the end of a request to the first
-// character of its answer. The Modbus serial line guide puts a slave's
-// processing time at 100 to 200 ms at most; what comes later is no answer.
-constexpr std::chrono::milliseconds kLongestTurnaround{200};
+// character of its answer: a small controller answers within a few
+// milliseconds, and this leaves room for one that first writes its memory.
+// What begins later is no answer to wait for.
+constexpr std::chrono::milliseconds kLongestTurnaround{100};
 // What a port's receive path may add before a character that has arrived can
 // be read: a USB adapter's latency timer (16 ms by default) and the scheduler.
 constexpr std::chrono::milliseconds kReceiveLatency{20};

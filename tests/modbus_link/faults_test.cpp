@@ -435,7 +435,7 @@ TEST_P(SerialLinks, AnswerAfterTheTimeOutIsNotTakenForTheNextOne)
     ScriptedLink link(framing);
     ASSERT_EQ(link.opened, HL20_OPEN_OK);
     ASSERT_EQ(COM_Setup(0, framing == Framing::Ascii ? 0 : 1, 0, 1), HL20_OPEN_OK);
-    DLL_SetIOTimeout(50);
+    DLL_SetIOTimeout(20);
     uint8_t log[256];
     EXPECT_EQ(MODBUS_Read03(1, 260, 80, log, sizeof log), HL20_TIMEOUT);
     ASSERT_TRUE(link.peer->waitForRequests(1));

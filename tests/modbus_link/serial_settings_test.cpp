@@ -142,7 +142,7 @@ TEST(LateAnswer, PassesWhenItCannotStillBeOnTheLine)
     late.requestCharacters = 8;
     late.longestAnswerCharacters = 165;
     EXPECT_EQ(lateAnswerPassed(late, line, gap),
-              late.requestWritten + line.characters(8) + gap + 220ms);
+              late.requestWritten + line.characters(8) + gap + 120ms);
 
     late.firstRead = late.requestWritten + 300ms;
     EXPECT_EQ(lateAnswerPassed(late, line, gap), *late.firstRead + line.characters(165) + gap)

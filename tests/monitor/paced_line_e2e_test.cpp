@@ -45,8 +45,8 @@ TEST(PacedLine, PollReadsAtTheLinesPace)
                           << " requests the wire carries in " << t.wireMs + pauses << " ms";
 }
 
-// Every answer of the device comes 60 ms late, after the master's time-out
-// of 30 ms, but well within the longest turnaround a device may take. The
+// Every answer of the device comes 40 ms late, after the master's time-out
+// of 30 ms, but within the longest turnaround a device may take. The
 // master must let that late answer pass before its next request; taken for
 // the next answer it would put one register's value into another.
 struct LateDevice
@@ -55,7 +55,7 @@ struct LateDevice
     {
         std::string error;
         started = startPacedSim(sim, pacedShape(9600, false), address, library, &error,
-                                {"--delay-ms", "60"});
+                                {"--delay-ms", "40"});
         EXPECT_TRUE(started) << error;
     }
     ~LateDevice() { library.comClose(); }
