@@ -155,11 +155,15 @@ void DeviceSearch::run(const QStringList& ports, const SearchOptions& options,
         s.progress.stepsTotal = allSteps;
     });
 
-    // The pace is measured over the addresses asked so far; it includes the
-    // retries and the line's settling after a time-out, whatever they cost.
+    // The pace is measured over the silent addresses asked so far (every
+    // attempt timed out): the worst case, which every remaining address may
+    // be. It includes the retry and whatever the line makes the library wait
+    // after a time-out. An address that answers costs a fraction of that and
+    // would make the figure too small.
     int64_t stepsDone = 0;
     int64_t stepsSkipped = 0;
-    int64_t scanMs = 0;
+    int64_t silentSteps = 0;
+    int64_t silentMs = 0;
     auto progress = [&](int port, int setting, int address) {
         SearchProgress p;
         p.port = port;
@@ -168,8 +172,8 @@ void DeviceSearch::run(const QStringList& ports, const SearchOptions& options,
         p.address = address;
         p.stepsDone = stepsDone;
         p.stepsTotal = allSteps - stepsSkipped;
-        if (stepsDone > 0)
-            p.msLeft = scanMs * (p.stepsTotal - stepsDone) / stepsDone;
+        if (silentSteps > 0)
+            p.msLeft = silentMs * (p.stepsTotal - stepsDone) / silentSteps;
         return p;
     };
 
@@ -233,12 +237,14 @@ void DeviceSearch::run(const QStringList& ports, const SearchOptions& options,
                 });
                 const uint32_t began = m_clock.tickCount();
                 std::optional<FoundDevice> found;
+                bool silent = true;
                 for (int attempt = 0; attempt < std::max(1, options.attempts); ++attempt) {
                     // Cleared before every request: a short answer must not
                     // show the version of a device found earlier.
                     uint8_t answer[kAnswerBufferSize] = {};
                     const int result =
                         m_link.read04(uint32_t(address), 0, 2, answer, kAnswerBufferSize);
+                    silent = silent && result == HL20_TIMEOUT;
                     // An answer without both registers is a failed read
                     // like no answer at all: a half-heard reply must not
                     // list a device with a made-up version.
@@ -250,7 +256,10 @@ void DeviceSearch::run(const QStringList& ports, const SearchOptions& options,
                                             si, options.timeoutMs};
                     break; // any answer ends this address
                 }
-                scanMs += int64_t(uint32_t(m_clock.tickCount() - began));
+                if (silent) {
+                    silentMs += int64_t(uint32_t(m_clock.tickCount() - began));
+                    ++silentSteps;
+                }
                 ++stepsDone;
                 if (found) {
                     publish([&](SearchSnapshot& s) { s.devices.push_back(*found); });

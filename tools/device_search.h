@@ -97,8 +97,9 @@ struct SearchProgress
     // cannot be opened or configured takes its steps off.
     int64_t stepsDone = 0;
     int64_t stepsTotal = 0;
-    // The time the remaining steps take at the pace measured so far (every
-    // address silent, the worst case); nothing before the first step.
+    // The time the remaining steps take if every one is silent (the worst
+    // case), at the pace the silent addresses so far took; nothing before
+    // the first silent address.
     std::optional<int64_t> msLeft;
 };
 

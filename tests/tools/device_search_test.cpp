@@ -203,6 +203,31 @@ TEST_F(DeviceSearchTest, TimeLeftFollowsTheMeasuredPace)
     EXPECT_EQ(last.portCount, 2);
 }
 
+// A controller at the first address answers at once; the figure waits for
+// a silent address, or it would promise the whole search in no time.
+TEST_F(DeviceSearchTest, TimeLeftIsPacedBySilentAddressesOnly)
+{
+    link.add({kPortA, 0, 0, 1});
+    link.add({kPortA, 0, 0, 5, 16}); // answers, but is not a controller
+    std::vector<SearchProgress> seen;
+    search.setNotifier([&] { seen.push_back(search.snapshot().progress); });
+    SearchOptions o;
+    o.lastAddress = 10;
+    runSearch({kPortA}, o);
+    const int64_t total = 4 * 10;
+    bool checked = false;
+    for (const SearchProgress& p : seen) {
+        if (p.stepsDone < 2 || p.stepsDone == total) {
+            EXPECT_EQ(p.msLeft.has_value(), p.stepsDone == total) << p.stepsDone;
+            continue;
+        }
+        ASSERT_TRUE(p.msLeft) << p.stepsDone;
+        EXPECT_EQ(*p.msLeft, (total - p.stepsDone) * 500) << p.stepsDone;
+        checked = true;
+    }
+    EXPECT_TRUE(checked);
+}
+
 TEST_F(DeviceSearchTest, RunsOnItsWorkerAndLeavesNoThread)
 {
     link.add({kPortA, 1, 1, 2, 17, 7});
