@@ -28,6 +28,11 @@ struct LineRelay::Link
     uint32_t generation = 0;
     bool mismatchReported = false;
     int64_t lastActiveMs = 0; // last bytes from the master or answer to it
+    // A TCP client's place: the requests that arrived whole, the last of
+    // them, and since when it is connected.
+    TcpRequestClock requests;
+    bool completedRequest = false;
+    int64_t placeMs = 0; // the last whole request, or the connection
     std::unique_ptr<PacedLine> paced;
     int64_t lastReceivedNs = 0; // the paced line's last request reached the device
 };
@@ -206,15 +211,21 @@ void LineRelay::acceptTcp()
     if (fd < 0)
         return;
     const int64_t now = nowMs();
+    // A client that never completed a request in time goes first, the one
+    // connected longest among them; then the one whose last request is
+    // oldest. Clients that trickle bytes keep no place from one that asks.
     const auto [clients, idlest] = countAndOldest(
         m_links, [](const Link& l) { return !l.serial; },
-        [](const Link& l) { return l.lastActiveMs; });
+        [](const Link& l) { return std::pair(l.completedRequest, l.placeMs); });
     if (clients >= kMaxTcpClients && idlest) {
         // Refusing would let idle or half-open connections lock everyone out.
         std::fprintf(stderr,
-                     "hlc20-sim: %zu TCP clients: the one idle for %lld ms is closed for a new "
+                     "hlc20-sim: %zu TCP clients: the one %s %lld ms ago is closed for a new "
                      "one\n",
-                     clients, static_cast<long long>(now - idlest->lastActiveMs));
+                     clients,
+                     idlest->completedRequest ? "whose last request came"
+                                              : "without a whole request, connected",
+                     static_cast<long long>(now - idlest->placeMs));
         closeLink(idlest->id);
     }
     std::string error;
@@ -231,6 +242,7 @@ void LineRelay::acceptTcp()
     link->id = m_nextLinkId++;
     link->fd = fd;
     link->lastActiveMs = now;
+    link->placeMs = now;
     if (m_setup.verbose)
         std::fprintf(stderr, "hlc20-sim: TCP client connected\n");
     m_links.push_back(std::move(link));
@@ -246,11 +258,12 @@ void LineRelay::closeIdleLinks(int64_t now)
         // A connection still owed a (delayed) answer is waiting, not idle.
         const bool owed = std::any_of(m_pending.begin(), m_pending.end(),
                                       [id](const Pending& p) { return p.linkId == id; });
-        if (!l->serial && !owed && now - l->lastActiveMs >= m_setup.idleTimeoutMs)
+        if (!l->serial && !owed && now - l->placeMs >= m_setup.idleTimeoutMs)
             idle.push_back(id);
     }
     for (const uint64_t id : idle) {
-        std::fprintf(stderr, "hlc20-sim: a TCP connection idle for %lld ms is closed\n",
+        std::fprintf(stderr,
+                     "hlc20-sim: a TCP connection without a request for %lld ms is closed\n",
                      static_cast<long long>(m_setup.idleTimeoutMs));
         closeLink(id);
     }
@@ -282,6 +295,10 @@ void LineRelay::onLineBytes(Link& link)
         return;
     }
     link.lastActiveMs = nowMs();
+    if (!link.serial && link.requests.feed(buf, size_t(n), link.lastActiveMs)) {
+        link.completedRequest = true;
+        link.placeMs = link.lastActiveMs;
+    }
     if (link.serial) {
         // On a real line a master with other settings sends noise the device
         // cannot read; here it is simply not heard.

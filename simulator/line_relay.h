@@ -26,8 +26,9 @@ namespace hlc20 {
 class SimClock;
 class SimulatedDevice;
 
-// A newcomer beyond the limit takes the place of the connection that has
-// been idle longest, so idle or half-open connections never lock clients out.
+// A newcomer beyond the limit takes the place of a connection that sent no
+// whole request (client_places.h), so idle, half-open or trickling
+// connections never lock clients out.
 constexpr size_t kMaxTcpClients = 16;
 constexpr int kDefaultIdleTimeoutMs = 60000;
 // From a request's reception to the first character of the answer, on a
@@ -42,7 +43,7 @@ struct RelaySetup
     bool pty = false;
     std::string linkPath;
     bool verbose = false;
-    // A TCP connection that sent nothing for this long is closed; 0: never.
+    // A TCP connection that sent no request for this long is closed; 0: never.
     int64_t idleTimeoutMs = kDefaultIdleTimeoutMs;
     // The pseudo-terminal behaves like a line at the device's speed and
     // framing, and the device takes this long to answer.

@@ -1,5 +1,6 @@
 #include "sim_options.h"
 
+#include "client_places.h"
 #include "control_commands.h"
 #include "device_registers.h"
 #include "parameter_table.h"
@@ -56,14 +57,19 @@ std::string simHelpText()
         "                          frames are lost, and standard error says so\n"
         "  --turnaround-ms MS      with --line-rate: from a request's reception to its\n"
         "                          answer (default 5, fractions allowed)\n"
-        "  --idle-timeout S        close a TCP connection that sent nothing for S seconds\n"
-        "                          (default " +
+        "  --idle-timeout S        close a TCP connection that sent no request for S\n"
+        "                          seconds (default " +
         std::to_string(kDefaultIdleTimeoutMs / 1000) +
         ", fractions allowed, 0 = never)\n"
         "                          At most " +
         std::to_string(kMaxTcpClients) +
         " TCP clients at a time: a further one takes\n"
-        "                          the place of the connection idle longest.\n"
+        "                          the place of one that never sent a whole request\n"
+        "                          (the one connected longest), else of the one whose\n"
+        "                          last request is oldest. A request counts only when\n"
+        "                          it arrives within " +
+        std::to_string(kTcpFrameTimeMs) +
+        " ms: bytes trickled in keep no place.\n"
         "\n"
         "Device:\n"
         "  --address N             slave address, 1..247 (default 1); only it is answered\n"

@@ -25,7 +25,7 @@ struct ServerSetup
     std::string controlSocket;
     bool stdinControl = true;
     bool verbose = false;
-    // A TCP connection that sent nothing for this long is closed; 0: never.
+    // A TCP connection that sent no request for this long is closed; 0: never.
     int64_t idleTimeoutMs = kDefaultIdleTimeoutMs;
     // The pseudo-terminal paced like a real line (line_relay.h).
     bool lineRate = false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -755,6 +756,69 @@ TEST(SimWire, SixteenIdleConnectionsDoNotLockOutTheNext)
     EXPECT_EQ(masters[0].read(0, 2).second, 0) << "a busy connection stays";
     EXPECT_NE(masters[1].read(0, 2).second, 0) << "the connection idle longest made room";
     EXPECT_EQ(masters[2].read(0, 2).second, 0) << "only one made room";
+}
+
+// Forty clients each trickle a request one byte every 50 ms, reconnecting
+// whenever the simulator closes them, so the 16 places are always wanted.
+// Trickled bytes are not activity: the client that asks whole requests keeps
+// its place, and every one of its requests is answered.
+TEST(SimWire, TricklingClientsDoNotStarveOneThatAsks)
+{
+    const auto sim = startedSim(SimProcess::Transport::Tcp);
+    ASSERT_TRUE(sim);
+    Master honest = Master::tcp(sim->tcpPort());
+    ASSERT_TRUE(honest.connect(1, 2000));
+    ASSERT_EQ(honest.read(0, 2).second, 0);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> reconnects{0};
+    std::thread trickle([&] {
+        const std::string request("\x00\x01\x00\x00\x00\x06\x01\x03\x00\x00\x00\x02", 12);
+        struct Client
+        {
+            int fd = -1;
+            size_t next = 0;
+        };
+        std::vector<Client> clients(40);
+        while (!stop) {
+            for (Client& c : clients) {
+                if (c.fd < 0) {
+                    c.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+                    sockaddr_in addr{};
+                    addr.sin_family = AF_INET;
+                    addr.sin_port = htons(uint16_t(sim->tcpPort()));
+                    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                    ::connect(c.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+                    c.next = 0;
+                    ++reconnects;
+                    continue;
+                }
+                char answer[64];
+                const ssize_t got = recv(c.fd, answer, sizeof answer, MSG_DONTWAIT);
+                const bool closed = got == 0 || (got < 0 && errno != EAGAIN);
+                if (closed || (send(c.fd, &request[c.next], 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+                               errno != EAGAIN && errno != ENOTCONN)) {
+                    close(c.fd);
+                    c.fd = -1;
+                    continue;
+                }
+                c.next = (c.next + 1) % request.size();
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        for (Client& c : clients)
+            if (c.fd >= 0)
+                close(c.fd);
+    });
+    int answered = 0;
+    for (int i = 0; i < 15; ++i) {
+        std::this_thread::sleep_for(100ms);
+        answered += honest.read(0, 2).second == 0 ? 1 : 0;
+    }
+    stop = true;
+    trickle.join();
+    EXPECT_EQ(answered, 15);
+    EXPECT_GT(reconnects.load(), 40) << "the tricklers never had to make room";
 }
 
 TEST(SimWire, SixteenIdleControlClientsDoNotLockOutTheNext)
