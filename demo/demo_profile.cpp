@@ -11,8 +11,8 @@ constexpr uint32_t kLoopback = 0x7F000001; // 127.0.0.1, first octet highest
 
 } // namespace
 
-_tagSTRUCT_SETTINGS settingsFor(const std::optional<_tagSTRUCT_SETTINGS>& existing, int tcpPort,
-                                std::optional<int> language)
+_tagSTRUCT_SETTINGS settingsFor(const std::optional<_tagSTRUCT_SETTINGS>& existing,
+                                const DemoLink& link, std::optional<int> language)
 {
     _tagSTRUCT_SETTINGS s{};
     if (existing) {
@@ -23,14 +23,24 @@ _tagSTRUCT_SETTINGS settingsFor(const std::optional<_tagSTRUCT_SETTINGS>& existi
     }
     if (language)
         s.nLanguage = *language == 1 ? 1 : 0;
-    settings_record::setPortName(s, QString::fromUtf16(settings_record::kModbusTcpPort));
-    s.dwIpAddress = kLoopback;
-    s.nTcpPort = tcpPort;
+    if (link.serialPath.isEmpty()) {
+        settings_record::setPortName(s, QString::fromUtf16(settings_record::kModbusTcpPort));
+        s.dwIpAddress = kLoopback;
+        s.nTcpPort = link.tcpPort;
+    } else {
+        // The line settings by the indexes COM_Setup takes.
+        settings_record::setPortName(s, link.serialPath);
+        s.nBaudRate = 0; // 9600 bit/s
+        s.nDataBits = 1; // 8
+        s.nParity = 0;   // none
+        s.nStopBits = 1; // 2
+        s.nProtocol = 0; // RTU
+    }
     s.bAutoConnect = 1;
     return s;
 }
 
-bool write(const QString& path, int tcpPort, std::optional<int> language, QString* error,
+bool write(const QString& path, const DemoLink& link, std::optional<int> language, QString* error,
            _tagSTRUCT_SETTINGS* written)
 {
     ProfileFile profile(path);
@@ -43,7 +53,7 @@ bool write(const QString& path, int tcpPort, std::optional<int> language, QStrin
         if (settings_record::deserialize(*stored, s))
             existing = s;
     }
-    const _tagSTRUCT_SETTINGS s = settingsFor(existing, tcpPort, language);
+    const _tagSTRUCT_SETTINGS s = settingsFor(existing, link, language);
     if (!profile.writeBinary(section, entry, settings_record::serialize(s))) {
         if (error)
             *error = QStringLiteral("cannot write %1").arg(path);

@@ -1,7 +1,9 @@
 // hlc20-demo-profile <profile file> <tcp port> [ru|en]
-// Points the panel's profile at hlc20-sim on 127.0.0.1:<tcp port> with the
-// automatic connect, for run.sh. A language given replaces the profile's;
-// without one, a new profile is Russian and a stored one keeps its own.
+// hlc20-demo-profile <profile file> --serial <path> [ru|en]
+// Points the panel's profile at hlc20-sim, on 127.0.0.1:<tcp port> or on the
+// serial line at <path> (9600 8N2 RTU), with the automatic connect, for
+// run.sh. A language given replaces the profile's; without one, a new
+// profile is Russian and a stored one keeps its own.
 
 #include "demo/demo_profile.h"
 
@@ -13,14 +15,23 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
+    QStringList args = QCoreApplication::arguments();
     QTextStream err(stderr);
-    bool portOk = false;
-    const int port = args.size() >= 3 ? args[2].toInt(&portOk) : 0;
+    demo_profile::DemoLink link;
+    bool linkOk = false;
+    if (args.size() >= 4 && args[2] == QLatin1String("--serial")) {
+        link.serialPath = args[3];
+        linkOk = !link.serialPath.isEmpty();
+        args.removeAt(2); // what follows is read as after a port
+    } else if (args.size() >= 3) {
+        link.tcpPort = args[2].toInt(&linkOk);
+        linkOk = linkOk && link.tcpPort >= 1 && link.tcpPort <= 65535;
+    }
     const QString lang = args.size() >= 4 ? args[3] : QString();
-    if (args.size() < 3 || args.size() > 4 || !portOk || port < 1 || port > 65535 ||
+    if (args.size() < 3 || args.size() > 4 || !linkOk ||
         (args.size() == 4 && lang != QLatin1String("ru") && lang != QLatin1String("en"))) {
         err << "usage: hlc20-demo-profile <profile file> <tcp port 1..65535> [ru|en]\n"
+               "       hlc20-demo-profile <profile file> --serial <path> [ru|en]\n"
                "       the language, when given, replaces the one the profile holds\n";
         return 2;
     }
@@ -29,7 +40,7 @@ int main(int argc, char** argv)
         language = lang == QLatin1String("en") ? 1 : 0;
     QString error;
     _tagSTRUCT_SETTINGS written{};
-    if (!demo_profile::write(args[1], port, language, &error, &written)) {
+    if (!demo_profile::write(args[1], link, language, &error, &written)) {
         err << "hlc20-demo-profile: " << error << "\n";
         return 1;
     }

@@ -85,6 +85,31 @@ TEST(DemoProfile, ExistingProfileKeepsTheOperatorsChoices)
               QStringLiteral("kept"));
 }
 
+// ./run.sh --serial: the simulator's paced line at its own settings.
+TEST(DemoProfile, SerialDemoConnectsOverTheSimulatorsLine)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CPL_HLC20.INI"));
+    const QString line = dir.filePath(QStringLiteral("hlc20-line"));
+    ASSERT_EQ(runTool({path, QStringLiteral("--serial"), line, QStringLiteral("ru")}), 0);
+
+    const _tagSTRUCT_SETTINGS s = stored(path);
+    EXPECT_FALSE(settings_record::usesTcp(s));
+    EXPECT_EQ(settings_record::portName(s), line);
+    // 9600 bit/s, 8 data bits, no parity, 2 stop bits, RTU.
+    EXPECT_EQ(s.nBaudRate, 0);
+    EXPECT_EQ(s.nDataBits, 1);
+    EXPECT_EQ(s.nParity, 0);
+    EXPECT_EQ(s.nStopBits, 1);
+    EXPECT_EQ(s.nProtocol, 0);
+    EXPECT_EQ(s.bAutoConnect, 1);
+    EXPECT_EQ(s.nLanguage, 0);
+
+    // Back to TCP on a later run.
+    ASSERT_EQ(runTool({path, QStringLiteral("5021")}), 0);
+    EXPECT_TRUE(settings_record::usesTcp(stored(path)));
+}
+
 struct BadCall
 {
     const char* name;
@@ -112,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCall{"PortNotANumber", {"@/p.ini", "50x"}, 2},
                       BadCall{"UnknownLanguage", {"@/p.ini", "5020", "de"}, 2},
                       BadCall{"TooMany", {"@/p.ini", "5020", "en", "x"}, 2},
-                      BadCall{"FolderMissing", {"@/missing/p.ini", "5020"}, 1}),
+                      BadCall{"FolderMissing", {"@/missing/p.ini", "5020"}, 1},
+                      BadCall{"SerialWithoutPath", {"@/p.ini", "--serial"}, 2},
+                      BadCall{"SerialEmptyPath", {"@/p.ini", "--serial", ""}, 2},
+                      BadCall{"SerialUnknownLanguage", {"@/p.ini", "--serial", "@/l", "de"}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
