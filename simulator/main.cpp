@@ -74,17 +74,18 @@ int main(int argc, char** argv)
     });
 
     ServerSetup setup;
-    setup.tcp = options->tcp;
-    setup.bindAddress = options->bindAddress;
-    setup.tcpPort = options->tcpPort;
-    setup.pty = options->pty;
-    setup.linkPath = options->linkPath;
+    RelaySetup& lines = setup.lines;
+    lines.tcp = options->tcp;
+    lines.bindAddress = options->bindAddress;
+    lines.tcpPort = options->tcpPort;
+    lines.pty = options->pty;
+    lines.linkPath = options->linkPath;
+    lines.verbose = options->verbose;
+    lines.idleTimeoutMs = options->idleTimeoutMs;
+    lines.lineRate = options->lineRate;
+    lines.turnaroundNs = int64_t(options->turnaroundMs * 1e6);
     setup.controlSocket = options->controlSocket;
     setup.stdinControl = options->stdinControl;
-    setup.verbose = options->verbose;
-    setup.idleTimeoutMs = options->idleTimeoutMs;
-    setup.lineRate = options->lineRate;
-    setup.turnaroundNs = int64_t(options->turnaroundMs * 1e6);
     SimServer server(device, clock, setup);
     if (!server.open(&error)) {
         std::fprintf(stderr, "hlc20-sim: %s\n", error.c_str());

@@ -16,26 +16,11 @@ namespace {
 // The loop wakes at least this often to notice a finished restart.
 constexpr int64_t kTickUs = 50000;
 
-RelaySetup relaySetup(const ServerSetup& s)
-{
-    RelaySetup r;
-    r.tcp = s.tcp;
-    r.bindAddress = s.bindAddress;
-    r.tcpPort = s.tcpPort;
-    r.pty = s.pty;
-    r.linkPath = s.linkPath;
-    r.verbose = s.verbose;
-    r.idleTimeoutMs = s.idleTimeoutMs;
-    r.lineRate = s.lineRate;
-    r.turnaroundNs = s.turnaroundNs;
-    return r;
-}
-
 } // namespace
 
 SimServer::SimServer(SimulatedDevice& device, const SimClock& clock, ServerSetup setup)
     : m_device(device), m_setup(std::move(setup)), m_control(device, clock),
-      m_relay(device, clock, relaySetup(m_setup))
+      m_relay(device, clock, m_setup.lines)
 {
 }
 

@@ -17,19 +17,9 @@ class SimulatedDevice;
 
 struct ServerSetup
 {
-    bool tcp = false;
-    std::string bindAddress = "127.0.0.1";
-    int tcpPort = 0;
-    bool pty = false;
-    std::string linkPath;
+    RelaySetup lines; // the TCP listener and the pseudo-terminal
     std::string controlSocket;
     bool stdinControl = true;
-    bool verbose = false;
-    // A TCP connection that sent no request for this long is closed; 0: never.
-    int64_t idleTimeoutMs = kDefaultIdleTimeoutMs;
-    // The pseudo-terminal paced like a real line (line_relay.h).
-    bool lineRate = false;
-    int64_t turnaroundNs = int64_t(kDefaultTurnaroundMs * 1e6);
 };
 
 class SimServer

@@ -31,9 +31,12 @@ inline LineShape pacedShape(int baud, bool ascii)
 inline bool startPacedSim(SimProcess& sim, const LineShape& line, int address, DeviceLink& link,
                           std::string* error, const std::vector<std::string>& extra = {})
 {
-    std::vector<std::string> args = {"--line-rate", "--turnaround-ms",
-                                     std::to_string(line.turnaroundMs), "--baud",
-                                     std::to_string(line.baud), "--address",
+    std::vector<std::string> args = {"--line-rate",
+                                     "--turnaround-ms",
+                                     std::to_string(line.turnaroundMs),
+                                     "--baud",
+                                     std::to_string(line.baud),
+                                     "--address",
                                      std::to_string(address)};
     args.insert(args.end(), extra.begin(), extra.end());
     if (!sim.start(line.ascii ? SimProcess::Transport::PtyAscii : SimProcess::Transport::PtyRtu,

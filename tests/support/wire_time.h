@@ -10,9 +10,8 @@
 // silent interval before the next request; an ASCII exchange is the request,
 // the turnaround and the answer (CR LF ends each frame).
 
-#include "foundation/device_link.h"
+#include "support/forwarding_link.h"
 
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -39,29 +38,19 @@ struct LineShape
     {
         return (requestChars + answerChars) * characterMs() + 2 * silentMs() + turnaroundMs;
     }
-    double readMs(int count) const { return exchangeMs(readRequestChars(), readAnswerChars(count)); }
+    double readMs(int count) const
+    {
+        return exchangeMs(readRequestChars(), readAnswerChars(count));
+    }
 };
 
 // Forwards to `inner`; every read answered with its registers adds their
 // count and the wire time of its exchange.
-class WireTally final : public DeviceLink
+class WireTally final : public ForwardingLink
 {
 public:
-    WireTally(DeviceLink& inner, const LineShape& line) : m_inner(inner), m_line(line) {}
+    WireTally(DeviceLink& inner, const LineShape& line) : ForwardingLink(inner), m_line(line) {}
 
-    void setIoTimeout(uint32_t ms) override { m_inner.setIoTimeout(ms); }
-    void setIoProtocol(uint32_t protocol) override { m_inner.setIoProtocol(protocol); }
-    int comOpen(const QString& port) override { return m_inner.comOpen(port); }
-    int comSetup(uint32_t speed, uint32_t dataBits, uint32_t parity, uint32_t stopBits) override
-    {
-        return m_inner.comSetup(speed, dataBits, parity, stopBits);
-    }
-    int comClose() override { return m_inner.comClose(); }
-    int tcpOpen(const QString& address, uint32_t port) override
-    {
-        return m_inner.tcpOpen(address, port);
-    }
-    int tcpClose() override { return m_inner.tcpClose(); }
     int read03(uint32_t slave, uint32_t first, uint32_t count, uint8_t* buffer,
                uint32_t size) override
     {
@@ -72,11 +61,6 @@ public:
     {
         return tally(count, m_inner.read04(slave, first, count, buffer, size));
     }
-    int write06(uint32_t slave, uint32_t reg, int32_t value) override
-    {
-        return m_inner.write06(slave, reg, value);
-    }
-    uint32_t deviceError() override { return m_inner.deviceError(); }
 
     struct Totals
     {
@@ -110,7 +94,6 @@ private:
         return result;
     }
 
-    DeviceLink& m_inner;
     LineShape m_line;
     mutable std::mutex m_mutex;
     Totals m_totals;

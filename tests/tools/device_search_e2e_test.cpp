@@ -3,6 +3,7 @@
 #include "foundation/clock.h"
 #include "foundation/device_link.h"
 #include "foundation/language.h"
+#include "support/forwarding_link.h"
 #include "support/sim_process.h"
 #include "tools/device_search.h"
 
@@ -99,11 +100,11 @@ TEST_F(SearchE2e, ADeviceThatIsNotAControllerIsNotListed)
 
 // Silences the simulator for the first request to one address: a real
 // time-out on the line, then the retry.
-class SilentOnceLink final : public DeviceLink
+class SilentOnceLink final : public ForwardingLink
 {
 public:
     SilentOnceLink(DeviceLink& inner, SimProcess& sim, uint32_t address)
-        : m_inner(inner), m_sim(sim), m_address(address)
+        : ForwardingLink(inner), m_sim(sim), m_address(address)
     {
     }
     int read04(uint32_t slave, uint32_t first, uint32_t count, uint8_t* buffer,
@@ -120,27 +121,10 @@ public:
         }
         return r;
     }
-    void setIoTimeout(uint32_t ms) override { m_inner.setIoTimeout(ms); }
-    void setIoProtocol(uint32_t p) override { m_inner.setIoProtocol(p); }
-    int comOpen(const QString& port) override { return m_inner.comOpen(port); }
-    int comSetup(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override
-    {
-        return m_inner.comSetup(a, b, c, d);
-    }
-    int comClose() override { return m_inner.comClose(); }
-    int tcpOpen(const QString& a, uint32_t p) override { return m_inner.tcpOpen(a, p); }
-    int tcpClose() override { return m_inner.tcpClose(); }
-    int read03(uint32_t s, uint32_t f, uint32_t c, uint8_t* b, uint32_t n) override
-    {
-        return m_inner.read03(s, f, c, b, n);
-    }
-    int write06(uint32_t s, uint32_t r, int32_t v) override { return m_inner.write06(s, r, v); }
-    uint32_t deviceError() override { return m_inner.deviceError(); }
 
     int m_firstResult = 0;
 
 private:
-    DeviceLink& m_inner;
     SimProcess& m_sim;
     uint32_t m_address;
     bool m_done = false;
