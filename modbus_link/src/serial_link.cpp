@@ -10,6 +10,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// An exception answer, the shortest a device gives.
+constexpr size_t kShortestAnswer = 5;
+
 } // namespace
 
 LineSettings lineSettingsFromIndexes(uint32_t speed, uint32_t dataBits, uint32_t parity,
@@ -77,6 +80,7 @@ int32_t SerialLink::exchange(const Request& request, uint32_t timeoutMs,
     // Whatever is left of an earlier, failed exchange must not be taken
     // for this answer.
     m_port->purge();
+    const Deadline sending = Clock::now();
     if (!m_port->write(m_transmit, size, deadlineAfter(timeoutMs)))
         return HL20_IO_ERROR;
     LateAnswer late;
@@ -118,7 +122,14 @@ int32_t SerialLink::exchange(const Request& request, uint32_t timeoutMs,
         case Progress::Complete:
             break;
         }
-        m_quietAt = readAt + std::chrono::duration_cast<Clock::duration>(gap(line));
+        // The silent interval separates frames on a wire. An answer that came
+        // sooner than the shortest one can cross the line (the request, the
+        // interval and an exception's 5 characters) crossed none: on a
+        // pseudo-terminal or behind a buffering bridge there is no silence
+        // to keep, and the next request may go at once.
+        const auto wire = line.characters(size + kShortestAnswer) + gap(line);
+        if (readAt - sending >= wire)
+            m_quietAt = readAt + std::chrono::duration_cast<Clock::duration>(gap(line));
         const Outcome outcome = m_framer.check(request);
         if (outcome.result == HL20_DEVICE_EXCEPTION)
             deviceError = outcome.exceptionCode;

@@ -467,6 +467,35 @@ TEST_P(SerialLinks, AnswerAfterTheTimeOutIsNotTakenForTheNextOne)
     EXPECT_EQ(data, kData);
 }
 
+// RTU frames on a wire are told apart by 3.5 silent characters (4.01 ms at
+// 9600 8N2): after an answer that took its time on the line, the next request
+// waits them out. Only a lower bound is checked, which load cannot break.
+TEST(SilentInterval, NextRtuRequestWaitsAfterAnAnswerThatCrossedALine)
+{
+    ScriptedLink link(Framing::Rtu);
+    ASSERT_EQ(link.opened, HL20_OPEN_OK);
+    ASSERT_EQ(COM_Setup(0, 1, 0, 1), HL20_OPEN_OK);
+    DLL_SetIOTimeout(kLongTimeoutMs);
+    using Steady = std::chrono::steady_clock;
+    Steady::time_point answered{};
+    Steady::time_point asked{};
+    link.peer->enqueue([&answered](const Bytes&) {
+        // No sooner than the request, the interval and the answer could
+        // cross a line at 9600 bit/s.
+        std::this_thread::sleep_for(25ms);
+        answered = Steady::now();
+        return ScriptedAnswer{{kRtuRead}};
+    });
+    link.peer->enqueue([&asked](const Bytes&) {
+        asked = Steady::now();
+        return ScriptedAnswer{{kRtuRead}};
+    });
+    uint8_t buffer[8];
+    ASSERT_EQ(MODBUS_Read03(1, 40, 2, buffer, sizeof buffer), 4);
+    ASSERT_EQ(MODBUS_Read03(1, 40, 2, buffer, sizeof buffer), 4);
+    EXPECT_GE(asked - answered, 3900us) << "the next request broke the silent interval";
+}
+
 INSTANTIATE_TEST_SUITE_P(Serial, SerialLinks, ::testing::Values(Framing::Rtu, Framing::Ascii),
                          [](const auto& info) { return std::string(framingName(info.param)); });
 
