@@ -68,8 +68,10 @@ TEST_F(SearchE2e, FindsTheSimulatorAtEachLineSetting)
 {
     for (const SimSetting& s : kSettings) {
         startSim(s, 5);
-        // Addresses 1..6: enough to see the silent ones around the device.
-        const std::vector<FoundDevice> found = search(library, options(6));
+        // Addresses 4..6: a silent one on either side of the device.
+        SearchOptions o = options(6);
+        o.firstAddress = 4;
+        const std::vector<FoundDevice> found = search(library, o);
         ASSERT_EQ(found.size(), 1u) << s.name;
         EXPECT_EQ(found[0], (FoundDevice{port(), 7, 5, s.setting, kTimeoutMs})) << s.name;
         EXPECT_EQ(search_text::settings(found[0], language).split(' ').last(),
@@ -82,7 +84,11 @@ TEST_F(SearchE2e, FindsTheFirstAndTheLastAddress)
     for (int address : {1, 247}) {
         startSim(kSettings[0], address);
         SearchOptions o = options(247);
-        // The full range of addresses at the first setting, then stop.
+        // Both ends of the range at the first setting, then stop. Below 247
+        // only the last few addresses are asked: each silent one costs the
+        // longest turnaround the library allows a device, far above this
+        // test's time-out.
+        o.firstAddress = address == 1 ? 1 : 240;
         o.stopAtFirst = true;
         const std::vector<FoundDevice> found = search(library, o);
         ASSERT_EQ(found.size(), 1u) << address;
