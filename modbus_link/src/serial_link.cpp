@@ -139,17 +139,20 @@ int32_t SerialLink::exchange(const Request& request, uint32_t timeoutMs,
 
 void SerialLink::expectLateAnswer(const LateAnswer& late, const LineTiming& line)
 {
-    // Serial answers carry no transaction id: an answer that missed its
-    // time-out and arrived after our next request was sent would be taken
-    // for that request's answer, and the device's values would land in the
-    // wrong registers from then on. The next request waits until it has
-    // surely passed, and what arrives meanwhile is thrown away.
     m_late = late;
     m_quietAt = lateAnswerPassed(late, line, gap(line));
 }
 
 bool SerialLink::settle(const LineTiming& line)
 {
+    // Serial answers carry no transaction id: an answer that missed its
+    // time-out and arrived after our next request was sent would be taken
+    // for that request's answer, and the device's values would land in the
+    // wrong registers from then on. So the next request waits until a late
+    // answer has surely passed (lateAnswerPassed), and what arrives
+    // meanwhile is thrown away. The wait is sized to the line, not to the
+    // time-out: a search of silent addresses pays little more than its
+    // time-outs.
     while (Clock::now() < m_quietAt) {
         const SerialPort::Wait wait = m_port->waitReadable(m_quietAt);
         if (wait == SerialPort::Wait::Interrupted)
