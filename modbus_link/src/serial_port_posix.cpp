@@ -71,7 +71,7 @@ void applyLineSettings(const LineSettings& settings, termios& t)
     cfsetospeed(&t, speed);
 }
 
-std::unique_ptr<SerialPort> SerialPort::open(const std::string& path)
+std::unique_ptr<SerialPort> SerialPort::open(const DevicePath& path)
 {
     // Non-blocking so that a modem port without carrier cannot hang the open.
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

@@ -2,16 +2,7 @@
 
 #include "hl20dll.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
 #include <cstring>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <string>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace hl20 {
 namespace {
@@ -20,25 +11,29 @@ namespace {
 // watches the socket again.
 constexpr auto kQuietPeriod = std::chrono::milliseconds(200);
 
-bool setOptions(int fd)
-{
-    const int on = 1;
-    const timeval second{1, 0};
-    return setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0 &&
-           setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &second, sizeof second) == 0 &&
-           setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &second, sizeof second) == 0;
-}
+// Send and receive time-out of the socket; the connect gives up after it too.
+constexpr auto kSocketTimeout = std::chrono::milliseconds(1000);
 
-// Dotted-decimal IPv4 only: a host name is not looked up.
-bool parseAddress(const wchar_t* text, in_addr& out)
+// Dotted-decimal IPv4 only, as inet_pton takes it: four decimal parts of 0
+// to 255 without leading zeros and nothing else. A host name is not looked up.
+bool parseAddress(const wchar_t* text, uint32_t& address)
 {
-    std::string narrow;
-    for (const wchar_t* p = text; *p; ++p) {
-        if (*p <= 0 || *p > 0x7F)
+    address = 0;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0 && *text++ != L'.')
             return false;
-        narrow += static_cast<char>(*p);
+        if (*text < L'0' || *text > L'9')
+            return false;
+        uint32_t value = 0;
+        const wchar_t* first = text;
+        for (; *text >= L'0' && *text <= L'9'; ++text) {
+            value = value * 10 + static_cast<uint32_t>(*text - L'0');
+            if (value > 255 || (text != first && *first == L'0'))
+                return false;
+        }
+        address = address << 8 | value;
     }
-    return inet_pton(AF_INET, narrow.c_str(), &out) == 1;
+    return *text == L'\0';
 }
 
 } // namespace
@@ -46,23 +41,18 @@ bool parseAddress(const wchar_t* text, in_addr& out)
 TcpLink::Opened TcpLink::open(const wchar_t* address, uint32_t port,
                               std::atomic<uint16_t>& transactions)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (fd < 0)
-        return {HL20_OPEN_NO_SOCKET, nullptr};
-    const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd < 0) {
-        ::close(fd);
+    if (!StreamSocket::startLibrary())
         return {HL20_OPEN_WORKER_FAILED, nullptr};
-    }
-    std::shared_ptr<TcpLink> link(new TcpLink(fd, wakeFd, transactions));
-    if (!setOptions(fd))
+    std::shared_ptr<TcpLink> link(new TcpLink(transactions));
+    if (!link->m_socket.valid())
+        return {HL20_OPEN_NO_SOCKET, nullptr};
+    if (!link->m_waker.valid())
+        return {HL20_OPEN_WORKER_FAILED, nullptr};
+    if (!link->m_socket.setOptions(kSocketTimeout))
         return {HL20_OPEN_CONNECT_FAILED, link};
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(static_cast<uint16_t>(port & 0xFFFF));
-    // With the send time-out set, a blocking connect gives up after it too.
-    if (!parseAddress(address, peer.sin_addr) ||
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0)
+    uint32_t peer = 0;
+    if (!parseAddress(address, peer) ||
+        !link->m_socket.connect(peer, static_cast<uint16_t>(port & 0xFFFF)))
         return {HL20_OPEN_CONNECT_FAILED, link};
     try {
         link->m_worker = std::thread(&TcpLink::receiveLoop, link.get());
@@ -72,16 +62,11 @@ TcpLink::Opened TcpLink::open(const wchar_t* address, uint32_t port,
     return {HL20_OPEN_OK, link};
 }
 
-TcpLink::TcpLink(int fd, int wakeFd, std::atomic<uint16_t>& transactions)
-    : m_fd(fd), m_wakeFd(wakeFd), m_transactions(transactions)
-{
-}
+TcpLink::TcpLink(std::atomic<uint16_t>& transactions) : m_transactions(transactions) {}
 
 TcpLink::~TcpLink()
 {
     close();
-    ::close(m_fd);
-    ::close(m_wakeFd);
 }
 
 void TcpLink::setBrokenHandler(std::function<void(TcpLink&)> handler)
@@ -95,8 +80,7 @@ void TcpLink::interrupt()
         std::lock_guard lock(m_mutex);
         m_interrupted = true;
     }
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+    m_waker.wake();
     m_interruption.notify_all();
 }
 
@@ -104,7 +88,7 @@ void TcpLink::close()
 {
     m_closed = true;
     interrupt();
-    ::shutdown(m_fd, SHUT_RDWR);
+    m_socket.shutdown();
     std::thread worker;
     {
         std::lock_guard lock(m_closeMutex);
@@ -168,11 +152,10 @@ int32_t TcpLink::sendAndCollect(const Request& request, uint16_t transaction, ui
         }
         // A server that has gone sends nothing more; the request then simply
         // times out, as it would have on a silent connection.
-        pollfd fds[2] = {{peerGone ? -1 : m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        const int rc = pollUntil(fds, 2, deadline);
-        if (rc < 0 || fds[1].revents != 0)
+        const StreamSocket::Ready ready = m_socket.wait(!peerGone, m_waker, &deadline);
+        if (ready == StreamSocket::Ready::Failed || ready == StreamSocket::Ready::Woken)
             return HL20_IO_ERROR;
-        if (rc == 0)
+        if (ready == StreamSocket::Ready::TimedOut)
             return HL20_TIMEOUT;
         std::lock_guard lock(m_mutex);
         receiveLocked();
@@ -181,31 +164,22 @@ int32_t TcpLink::sendAndCollect(const Request& request, uint16_t transaction, ui
 
 bool TcpLink::sendAll()
 {
-    size_t sent = 0;
-    while (sent < kTcpRequestSize) {
-        const ssize_t n = ::send(m_fd, m_transmit + sent, kTcpRequestSize - sent, MSG_NOSIGNAL);
-        if (n > 0)
-            sent += static_cast<size_t>(n);
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else
-            return false;
-    }
-    return true;
+    return m_socket.sendAll(m_transmit, kTcpRequestSize);
 }
 
 void TcpLink::receiveLocked()
 {
     uint8_t chunk[256];
-    const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
-    if (n > 0) {
+    size_t n = 0;
+    const StreamSocket::Received received = m_socket.receive(chunk, sizeof chunk, n);
+    if (received == StreamSocket::Received::Data) {
         // Bytes that would overflow the receive buffer are dropped; the
         // request then times out instead of reading past its buffer.
-        if (m_fill + static_cast<size_t>(n) < kFrameBufferSize) {
-            std::memcpy(m_receive + m_fill, chunk, static_cast<size_t>(n));
-            m_fill += static_cast<size_t>(n);
+        if (m_fill + n < kFrameBufferSize) {
+            std::memcpy(m_receive + m_fill, chunk, n);
+            m_fill += n;
         }
-    } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    } else if (received == StreamSocket::Received::Gone) {
         m_peerGone = true;
     }
 }
@@ -225,12 +199,11 @@ void TcpLink::receiveLoop()
             continue;
         }
         lock.unlock();
-        pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        const int rc = ::poll(fds, 2, -1);
+        const StreamSocket::Ready ready = m_socket.wait(true, m_waker, nullptr);
         lock.lock();
-        if (rc < 0 && errno != EINTR)
+        if (ready == StreamSocket::Ready::Failed)
             break;
-        if (rc > 0 && fds[1].revents == 0 && !m_requestActive)
+        if (ready == StreamSocket::Ready::Input && !m_requestActive)
             receiveLocked();
     }
 }

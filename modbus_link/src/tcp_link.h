@@ -9,6 +9,7 @@
 
 #include "deadline.h"
 #include "frames.h"
+#include "stream_socket.h"
 #include "transport.h"
 
 #include <atomic>
@@ -47,7 +48,7 @@ public:
     void setBrokenHandler(std::function<void(TcpLink&)> handler);
 
 private:
-    TcpLink(int fd, int wakeFd, std::atomic<uint16_t>& transactions);
+    explicit TcpLink(std::atomic<uint16_t>& transactions);
     int32_t sendAndCollect(const Request& request, uint16_t transaction, uint32_t timeoutMs,
                            std::atomic<uint32_t>& deviceError);
     bool sendAll();
@@ -55,8 +56,8 @@ private:
     // Takes what the socket holds now; m_mutex must be held.
     void receiveLocked();
 
-    const int m_fd;
-    const int m_wakeFd; // an eventfd that interrupt() makes readable for good
+    StreamSocket m_socket;
+    Waker m_waker; // interrupt() wakes every wait for good
     std::atomic<uint16_t>& m_transactions;
     std::function<void(TcpLink&)> m_onBroken;
     uint8_t m_transmit[kTcpRequestSize];
