@@ -1,5 +1,7 @@
 # cmake -DLIBRARY=<libHL20DLL.so> -DHEADER=<hl20dll.h> -P check_exports.cmake
-# Fails unless the library defines exactly the functions the header declares.
+# cmake -DLIBRARY=<HL20DLL.dll> -DHEADER=<hl20dll.h> -DOBJDUMP=<objdump> -P ...
+# Fails unless the library exports exactly the functions the header declares,
+# a DLL by their plain names (no _name or name@8 on 32-bit Windows).
 file(STRINGS "${HEADER}" lines REGEX "^HL20_API ")
 set(declared "")
 foreach(line IN LISTS lines)
@@ -8,18 +10,32 @@ foreach(line IN LISTS lines)
 endforeach()
 list(SORT declared)
 
-execute_process(COMMAND nm -D --defined-only "${LIBRARY}"
-  OUTPUT_VARIABLE out RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "nm failed on ${LIBRARY}")
-endif()
-string(REPLACE "\n" ";" rows "${out}")
 set(defined "")
-foreach(row IN LISTS rows)
-  if(row MATCHES "^[0-9a-fA-F]* *[A-Za-z] (.+)$")
-    list(APPEND defined "${CMAKE_MATCH_1}")
+if(LIBRARY MATCHES "\\.dll$")
+  # The name table of the export directory: "\t[   3] COM_Open".
+  execute_process(COMMAND "${OBJDUMP}" -p "${LIBRARY}" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} -p failed on ${LIBRARY}")
   endif()
-endforeach()
+  string(REPLACE "\n" ";" rows "${out}")
+  foreach(row IN LISTS rows)
+    if(row MATCHES "^\t\\[ *[0-9]+\\] ([^ ]+)$")
+      list(APPEND defined "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+else()
+  execute_process(COMMAND nm -D --defined-only "${LIBRARY}"
+    OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${LIBRARY}")
+  endif()
+  string(REPLACE "\n" ";" rows "${out}")
+  foreach(row IN LISTS rows)
+    if(row MATCHES "^[0-9a-fA-F]* *[A-Za-z] (.+)$")
+      list(APPEND defined "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+endif()
 list(SORT defined)
 
 list(LENGTH declared n)

@@ -1,13 +1,15 @@
 // One suite, three framings, servers we did not write: RTU to libmodbus over
 // a pseudo-terminal, ASCII to pymodbus over a pseudo-terminal, Modbus/TCP
-// to libmodbus on loopback. Only the exported functions are used.
+// to libmodbus on loopback. Only the exported functions are used. Built for
+// Windows, the same servers run beside Wine and the serial lines are COM
+// ports mapped to their pseudo-terminals.
 
 #include "framing_link.h"
 #include "hl20dll.h"
 #include "libmodbus_server.h"
 #include "peer_registers.h"
-#include "pty_pair.h"
 #include "pymodbus_server.h"
+#include "serial_line.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 // The suite's names say which server answers each framing.
 const char* peerName(Framing f)
@@ -38,14 +38,14 @@ protected:
         DLL_SetIOTimeout(kTimeoutMs);
         switch (GetParam()) {
         case Framing::Rtu:
-            m_pty = std::make_unique<PtyPair>();
-            m_libmodbus = LibmodbusServer::rtu(m_pty->master());
-            ASSERT_EQ(m_link.openSerial(Framing::Rtu, m_pty->slavePathWide()), HL20_OPEN_OK);
+            m_line = SerialLine::create();
+            m_libmodbus = LibmodbusServer::rtu(*m_line);
+            ASSERT_EQ(m_link.openSerial(Framing::Rtu, m_line->portName()), HL20_OPEN_OK);
             break;
         case Framing::Ascii:
             m_pymodbus = std::make_unique<PymodbusServer>();
-            ASSERT_FALSE(m_pymodbus->portPath().empty()) << "pymodbus did not start";
-            ASSERT_EQ(m_link.openSerial(Framing::Ascii, m_pymodbus->portPathWide()), HL20_OPEN_OK);
+            ASSERT_FALSE(m_pymodbus->portName().empty()) << "pymodbus did not start";
+            ASSERT_EQ(m_link.openSerial(Framing::Ascii, m_pymodbus->portName()), HL20_OPEN_OK);
             break;
         case Framing::Tcp:
             m_libmodbus = LibmodbusServer::tcp();
@@ -64,7 +64,7 @@ protected:
     }
 
 private:
-    std::unique_ptr<PtyPair> m_pty;
+    std::unique_ptr<SerialLine> m_line;
     std::unique_ptr<LibmodbusServer> m_libmodbus;
     std::unique_ptr<PymodbusServer> m_pymodbus;
     FramingLink m_link; // last: closed before the servers stop

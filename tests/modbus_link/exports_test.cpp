@@ -3,17 +3,13 @@
 
 #include "hl20dll.h"
 #include "libmodbus_server.h"
-#include "pty_pair.h"
+#include "refusing_port.h"
 #include "scripted_peer.h"
+#include "serial_line.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -84,9 +80,9 @@ TEST_F(Exports, EveryCloseDetachesWhicheverLinkServes)
 
 TEST_F(Exports, EachKindOfLinkKeepsItsTransportWhenAnotherServes)
 {
-    PtyPair pty;
+    auto line = SerialLine::create();
     auto server = LibmodbusServer::tcp();
-    ASSERT_EQ(COM_Open(pty.slavePathWide().c_str()), HL20_OPEN_OK);
+    ASSERT_EQ(COM_Open(line->portName().c_str()), HL20_OPEN_OK);
     ASSERT_EQ(TCP_Open(L"127.0.0.1", static_cast<uint32_t>(server->port())), HL20_OPEN_OK);
     EXPECT_EQ(COM_IsOpen(), 1);
     uint8_t buffer[4];
@@ -100,14 +96,13 @@ TEST_F(Exports, EachKindOfLinkKeepsItsTransportWhenAnotherServes)
 
 TEST_F(Exports, FramingIsFixedWhenThePortOpens)
 {
-    PtyPair pty;
-    auto peer = ScriptedPeer::serial(pty.master());
+    auto line = SerialLine::create();
+    auto peer = ScriptedPeer::serial(*line);
     DLL_SetIOTimeout(50);
-    ASSERT_EQ(COM_Open(pty.slavePathWide().c_str()), HL20_OPEN_OK);
+    ASSERT_EQ(COM_Open(line->portName().c_str()), HL20_OPEN_OK);
     DLL_SetIOProtocol(1);
     EXPECT_EQ(read03(), HL20_TIMEOUT);
-    ASSERT_EQ(COM_Open(pty.slavePathWide().c_str()), HL20_OPEN_OK)
-        << "a port reopens after its close";
+    ASSERT_EQ(COM_Open(line->portName().c_str()), HL20_OPEN_OK) << "a port reopens after its close";
     EXPECT_EQ(read03(), HL20_TIMEOUT);
     ASSERT_TRUE(peer->waitForRequests(2));
     const auto requests = peer->requests();
@@ -127,7 +122,7 @@ TEST_F(Exports, ComOpenRefusesWhatIsNoUsablePort)
         {std::wstring(249, L'x'), HL20_OPEN_PORT_FAILED},
         {L"", HL20_OPEN_PORT_FAILED},
         {L"hl20-no-such-port", HL20_OPEN_PORT_FAILED},
-        {L"/dev/null", HL20_OPEN_PORT_FAILED}, // exists, but is no terminal
+        {kNoSerialDevice, HL20_OPEN_PORT_FAILED}, // exists, but is no serial port
     };
     for (const Case& c : cases) {
         ASSERT_EQ(DEBUG_Open(), HL20_OPEN_OK);
@@ -144,39 +139,42 @@ TEST_F(Exports, ComOpenRefusesWhatIsNoUsablePort)
 // else changes (a reconnect with the same settings).
 TEST_F(Exports, ComSetupSetsSpeedAndStopBitsOfTheTerminal)
 {
-    PtyPair pty;
-    ASSERT_EQ(COM_Open(pty.slavePathWide().c_str()), HL20_OPEN_OK);
+#if defined(_WIN32)
+    // Under Wine the terminal's refusal of 7 data bits with even parity
+    // reaches SetCommState, which cannot tell a pseudo-terminal from a real
+    // port that refuses them: there it is a refusal.
+    constexpr int32_t kSevenEven = HL20_SETUP_REFUSED;
+#else
+    constexpr int32_t kSevenEven = HL20_OPEN_OK;
+#endif
+    auto line = SerialLine::create();
+    ASSERT_EQ(COM_Open(line->portName().c_str()), HL20_OPEN_OK);
     struct Case
     {
         uint32_t speed, dataBits, parity, stopBits;
-        speed_t baud;
+        uint32_t baud;
         bool twoStopBits;
+        int32_t result = HL20_OPEN_OK;
     };
-    for (const Case& c : {Case{0, 1, 0, 0, B9600, false}, Case{1, 1, 0, 1, B19200, true},
-                          Case{7, 1, 0, 7, B9600, true}, Case{1, 0, 0, 0, B19200, false},
-                          Case{1, 0, 0, 0, B19200, false}, Case{0, 0, 1, 1, B9600, true},
-                          Case{0, 0, 1, 1, B9600, true}}) {
-        ASSERT_EQ(COM_Setup(c.speed, c.dataBits, c.parity, c.stopBits), HL20_OPEN_OK);
-        termios t{};
-        ASSERT_EQ(tcgetattr(pty.slave(), &t), 0);
-        EXPECT_EQ(cfgetospeed(&t), c.baud);
-        EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStopBits);
-        EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
-        EXPECT_EQ(t.c_cc[VMIN], 0);
+    for (const Case& c : {Case{0, 1, 0, 0, 9600, false}, Case{1, 1, 0, 1, 19200, true},
+                          Case{7, 1, 0, 7, 9600, true}, Case{1, 0, 0, 0, 19200, false},
+                          Case{1, 0, 0, 0, 19200, false}, Case{0, 0, 1, 1, 9600, true, kSevenEven},
+                          Case{0, 0, 1, 1, 9600, true, kSevenEven}}) {
+        ASSERT_EQ(COM_Setup(c.speed, c.dataBits, c.parity, c.stopBits), c.result);
+        if (c.result != HL20_OPEN_OK)
+            continue;
+        const SerialLine::Settings seen = line->settings();
+        EXPECT_EQ(seen.baud, c.baud);
+        EXPECT_EQ(seen.twoStopBits, c.twoStopBits);
+        EXPECT_TRUE(seen.raw);
     }
+    EXPECT_EQ(COM_IsOpen(), 1) << "a refused setting leaves the port open";
 }
 
 TEST_F(Exports, TcpOpenFailuresLeaveTheSocketUntilTcpClose)
 {
-    // A bound port that nobody listens on refuses connections.
-    const int refusing = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(bind(refusing, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(getsockname(refusing, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    const uint32_t port = ntohs(address.sin_port);
+    const RefusingPort refusing;
+    const uint32_t port = refusing.port();
 
     for (const wchar_t* text : {L"localhost", L"256.1.1.1", L"127.0.0", L"127.0.0.1"}) {
         EXPECT_EQ(TCP_Open(text, port), HL20_OPEN_CONNECT_FAILED) << std::wstring(text).size();
@@ -185,7 +183,6 @@ TEST_F(Exports, TcpOpenFailuresLeaveTheSocketUntilTcpClose)
         EXPECT_EQ(TCP_Close(), HL20_OPEN_OK);
         EXPECT_EQ(TCP_IsOpen(), 0);
     }
-    close(refusing);
     EXPECT_EQ(TCP_Open(nullptr, 502), HL20_OPEN_NO_SOCKET);
     EXPECT_EQ(TCP_IsOpen(), 0);
 }

@@ -1,23 +1,20 @@
 // What real servers never send, through the exported functions: a scripted
 // peer answers each request with exactly the bytes of the case, over a
-// pseudo-terminal (RTU, ASCII) or loopback TCP.
+// serial line (RTU, ASCII) or loopback TCP.
 
 #include "framing_link.h"
 #include "hl20dll.h"
-#include "pty_pair.h"
 #include "scripted_peer.h"
+#include "serial_line.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <functional>
 #include <future>
 #include <string>
-#include <sys/ioctl.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -40,37 +37,18 @@ public:
             opened = m_link.openTcp(peer->port());
             return;
         }
-        pty = std::make_unique<PtyPair>();
-        peer = ScriptedPeer::serial(pty->master());
-        opened = m_link.openSerial(framing, pty->slavePathWide());
+        line = SerialLine::create();
+        peer = ScriptedPeer::serial(*line);
+        opened = m_link.openSerial(framing, line->portName());
     }
 
-    std::unique_ptr<PtyPair> pty;
+    std::unique_ptr<SerialLine> line;
     std::unique_ptr<ScriptedPeer> peer;
     int32_t opened = HL20_OPEN_PORT_FAILED;
 
 private:
     FramingLink m_link; // last: closed before the peer stops
 };
-
-// Waits, up to a generous limit, until the terminal's input queue holds
-// what `wanted` accepts: the event a test goes on from, whatever the load.
-bool queueReaches(int fd, const std::function<bool(size_t)>& wanted)
-{
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    int queued = 0;
-    while (ioctl(fd, FIONREAD, &queued) == 0 && !wanted(static_cast<size_t>(queued))) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return wanted(static_cast<size_t>(queued));
-}
-
-bool queuedAtLeast(int fd, size_t count)
-{
-    return queueReaches(fd, [count](size_t queued) { return queued >= count; });
-}
 
 Bytes concat(std::initializer_list<Bytes> parts)
 {
@@ -403,9 +381,8 @@ TEST_P(Links, LateAnswerIsNotTakenForTheNextOne)
         // one starts; the purge before sending drops it.
         const Bytes stale = framing == Framing::Rtu ? withCrc({1, 3, 4, 9, 9, 9, 9})
                                                     : asciiFrame({1, 3, 4, 9, 9, 9, 9});
-        ASSERT_EQ(write(link.pty->master(), stale.data(), stale.size()),
-                  static_cast<ssize_t>(stale.size()));
-        ASSERT_TRUE(queuedAtLeast(link.pty->slave(), stale.size()));
+        ASSERT_TRUE(link.line->inject(stale));
+        ASSERT_TRUE(link.line->waitQueued(stale.size()));
         link.peer->enqueue(ScriptedAnswer{{framing == Framing::Rtu ? kRtuRead : kAsciiRead}});
     }
     DLL_SetIOTimeout(kLongTimeoutMs);
@@ -442,9 +419,8 @@ TEST_P(SerialLinks, AnswerAfterTheTimeOutIsNotTakenForTheNextOne)
 
     const Bytes late = framing == Framing::Rtu ? withCrc({1, 3, 4, 9, 9, 9, 9})
                                                : asciiFrame({1, 3, 4, 9, 9, 9, 9});
-    const int line = link.pty->master();
-    ASSERT_EQ(write(line, late.data(), 1), 1);
-    ASSERT_TRUE(queuedAtLeast(link.pty->slave(), 1));
+    ASSERT_TRUE(link.line->inject(Bytes(late.begin(), late.begin() + 1)));
+    ASSERT_TRUE(link.line->waitQueued(1));
 
     std::promise<void> lateWritten;
     std::shared_future<void> lateDone = lateWritten.get_future().share();
@@ -459,8 +435,8 @@ TEST_P(SerialLinks, AnswerAfterTheTimeOutIsNotTakenForTheNextOne)
         const int32_t r = MODBUS_Read03(1, 40, 2, b, sizeof b);
         return std::make_pair(r, Bytes(b, b + 4));
     });
-    ASSERT_TRUE(queueReaches(link.pty->slave(), [](size_t queued) { return queued == 0; }));
-    ASSERT_EQ(write(line, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+    ASSERT_TRUE(link.line->waitDrained());
+    ASSERT_TRUE(link.line->inject(late));
     lateWritten.set_value();
     const auto [result, data] = second.get();
     EXPECT_EQ(result, 4);

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <termios.h>
+#endif
 
 using namespace hl20;
 
@@ -28,6 +32,7 @@ TEST(LineSettings, IndexesMapAsTheSettingsWindowOffersThem)
             << c.speed << ' ' << c.dataBits << ' ' << c.parity << ' ' << c.stopBits;
 }
 
+#if !defined(_WIN32)
 TEST(LineSettings, TermiosIsRawWithTheFramingAsked)
 {
     termios t{};
@@ -69,6 +74,56 @@ TEST(SerialDevicePath, NamesLiveUnderDevAndPathsStayAsTheyAre)
     EXPECT_EQ(serialDevicePath(L"/tmp/\u043F\u043E\u0440\u0442"),
               "/tmp/\xD0\xBF\xD0\xBE\xD1\x80\xD1\x82");
 }
+#else
+TEST(LineSettings, DcbIsBinaryWithTheFramingAsked)
+{
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    // Start from a port with everything we must clear.
+    dcb.fParity = TRUE;
+    dcb.fOutxCtsFlow = TRUE;
+    dcb.fOutxDsrFlow = TRUE;
+    dcb.fDtrControl = DTR_CONTROL_HANDSHAKE;
+    dcb.fDsrSensitivity = TRUE;
+    dcb.fTXContinueOnXoff = FALSE;
+    dcb.fOutX = TRUE;
+    dcb.fInX = TRUE;
+    dcb.fErrorChar = TRUE;
+    dcb.fNull = TRUE;
+    dcb.fRtsControl = RTS_CONTROL_HANDSHAKE;
+    dcb.fAbortOnError = TRUE;
+    dcb.ByteSize = 5;
+    dcb.Parity = ODDPARITY;
+    dcb.XonChar = dcb.XoffChar = 0;
+    applyLineSettings({19200, 8, true, 2}, dcb);
+
+    EXPECT_EQ(dcb.BaudRate, 19200u);
+    EXPECT_EQ(dcb.ByteSize, 8);
+    EXPECT_EQ(dcb.Parity, EVENPARITY);
+    EXPECT_EQ(dcb.StopBits, TWOSTOPBITS);
+    EXPECT_TRUE(dcb.fBinary);
+    EXPECT_FALSE(dcb.fParity) << "the parity of received bytes is not checked";
+    EXPECT_FALSE(dcb.fOutxCtsFlow || dcb.fOutxDsrFlow || dcb.fOutX || dcb.fInX);
+    EXPECT_EQ(dcb.fDtrControl, static_cast<DWORD>(DTR_CONTROL_DISABLE));
+    EXPECT_EQ(dcb.fRtsControl, static_cast<DWORD>(RTS_CONTROL_DISABLE));
+    EXPECT_FALSE(dcb.fDsrSensitivity || dcb.fErrorChar || dcb.fNull || dcb.fAbortOnError);
+    EXPECT_TRUE(dcb.fTXContinueOnXoff);
+    EXPECT_NE(dcb.XonChar, dcb.XoffChar) << "drivers refuse equal XON and XOFF characters";
+
+    applyLineSettings({9600, 7, false, 1}, dcb);
+    EXPECT_EQ(dcb.BaudRate, 9600u);
+    EXPECT_EQ(dcb.ByteSize, 7);
+    EXPECT_EQ(dcb.Parity, NOPARITY);
+    EXPECT_EQ(dcb.StopBits, ONESTOPBIT);
+}
+
+TEST(SerialDevicePath, NamesBecomeDevicePathsThatReachAboveCom9)
+{
+    EXPECT_EQ(serialDevicePath(L"COM3"), L"\\\\.\\COM3");
+    EXPECT_EQ(serialDevicePath(L"COM10"), L"\\\\.\\COM10");
+    EXPECT_EQ(serialDevicePath(L"\\\\.\\COM12"), L"\\\\.\\COM12");
+}
+#endif
 
 // The wire's arithmetic the link times its waits by: a character is a start
 // bit, the data bits, the parity bit and the stop bits.

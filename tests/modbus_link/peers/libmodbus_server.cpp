@@ -34,6 +34,11 @@ LibmodbusServer::LibmodbusServer()
     }
 }
 
+std::unique_ptr<LibmodbusServer> LibmodbusServer::rtu(SerialLine& line)
+{
+    return rtu(line.ptyMaster());
+}
+
 std::unique_ptr<LibmodbusServer> LibmodbusServer::rtu(int ptyMaster, int slave)
 {
     std::unique_ptr<LibmodbusServer> server(new LibmodbusServer);

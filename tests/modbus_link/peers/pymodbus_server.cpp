@@ -50,6 +50,7 @@ PymodbusServer::PymodbusServer()
         m_path += c;
     if (c != '\n')
         m_path.clear();
+    m_portName.assign(m_path.begin(), m_path.end());
 }
 
 PymodbusServer::~PymodbusServer()

@@ -1,22 +1,26 @@
 #pragma once
 // A peer that answers with exactly the bytes a test gives it: for the
-// faults that real servers never send. It works on the master side of a
-// pseudo-terminal (RTU or ASCII requests) or accepts one Modbus/TCP client
-// at a time on a loopback port.
+// faults that real servers never send. It works on the far end of a serial
+// line (RTU or ASCII requests) or accepts one Modbus/TCP client at a time on
+// a loopback port.
 //
 // Each request takes the next queued answer; with none queued the peer
 // stays silent. Every request is recorded.
+//
+// On Windows the peer runs natively beside Wine in the peer host
+// (peer_host.cpp); this object drives it, and the scripts run here.
+
+#include "serial_line.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
-
-using Bytes = std::vector<uint8_t>;
 
 struct ScriptedAnswer
 {
@@ -32,14 +36,20 @@ class ScriptedPeer
 public:
     using Script = std::function<ScriptedAnswer(const Bytes& request)>;
 
-    static std::unique_ptr<ScriptedPeer> serial(int ptyMaster);
+    static std::unique_ptr<ScriptedPeer> serial(SerialLine& line);
     // closeOnAccept: close each connection as soon as it is accepted.
     static std::unique_ptr<ScriptedPeer> tcp(bool closeOnAccept = false);
+#if !defined(_WIN32)
+    static std::unique_ptr<ScriptedPeer> serial(int ptyMaster);
+#endif
     ~ScriptedPeer();
     ScriptedPeer(const ScriptedPeer&) = delete;
     ScriptedPeer& operator=(const ScriptedPeer&) = delete;
 
-    int port() const { return m_port; }
+    int port() const
+    {
+        return m_port;
+    }
 
     // Answers the next request that nobody answered yet.
     void enqueue(Script script);
@@ -53,6 +63,11 @@ public:
 
 private:
     ScriptedPeer() = default;
+    int m_port = 0;
+#if defined(_WIN32)
+    struct Remote;
+    std::unique_ptr<Remote> m_remote;
+#else
     void run();
     void serve(int fd);
     bool readRequest(int fd, Bytes& request);
@@ -65,7 +80,6 @@ private:
     bool m_closeOnAccept = false;
     int m_fd = -1; // pty master or listening socket
     int m_stopFd = -1;
-    int m_port = 0;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
@@ -73,6 +87,7 @@ private:
     std::vector<Bytes> m_requests;
     size_t m_closed = 0;
     std::thread m_thread;
+#endif
 };
 
 // Frame helpers for scripts.
