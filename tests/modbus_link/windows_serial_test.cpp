@@ -75,7 +75,8 @@ public:
         char c;
         DWORD n = 0;
         while (m_started && ReadFile(m_fromChild, &c, 1, &n, nullptr) && n == 1 && c != '\n')
-            line += c;
+            if (c != '\r') // the C runtime writes text lines with CR LF
+                line += c;
         return line;
     }
     // Closes its input and waits until it has ended.
