@@ -94,7 +94,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     WINELOADER=/usr/lib/wine/wine64 /usr/lib/wine/wine64 wineboot -i > "$scratch/wineboot.log" 2>&1 ||
         { cat "$scratch/wineboot.log" >&2; fail "wineboot"; }
 fi
-/usr/lib/wine/wineserver -p # one server for every program of the stage
+# One server for every program of the stage, once wineboot's has gone.
+/usr/lib/wine/wineserver -w
+/usr/lib/wine/wineserver -p > "$scratch/wineserver.log" 2>&1
 dosdevices="$WINEPREFIX/dosdevices"
 
 # The peer host ends when its input closes (the cleanup above).

@@ -51,12 +51,13 @@ protected:
             return;
         }
         // The simulated device's line: 9600 bit/s, two stop bits; it hears
-        // nothing on a line set otherwise.
-        const bool ascii = GetParam() == Framing::Ascii;
-        DLL_SetIOProtocol(ascii ? 1 : 0);
+        // nothing on a line set otherwise. Its pseudo-terminal carries 8
+        // data bits whatever is asked, and under Wine a request for 7 that
+        // changes nothing else is refused, so ASCII goes at 8 bits too.
+        DLL_SetIOProtocol(GetParam() == Framing::Ascii ? 1 : 0);
         const std::wstring port(text.begin(), text.end());
         ASSERT_EQ(COM_Open(port.c_str()), HL20_OPEN_OK);
-        ASSERT_EQ(COM_Setup(0, ascii ? 0 : 1, 0, 1), HL20_OPEN_OK);
+        ASSERT_EQ(COM_Setup(0, 1, 0, 1), HL20_OPEN_OK);
     }
 
     static int32_t read03(uint32_t slave, uint32_t first, uint32_t count,
