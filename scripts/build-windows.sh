@@ -9,9 +9,9 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$HLC_ROOT"
 
-# The -posix compilers (the mingw-w64 package brings both thread models),
+# The -posix compilers of Debian's MinGW-w64 (not both thread models),
 # GoogleTest's sources for the test programs, and the build tools.
-wanted=(mingw-w64 googletest cmake ninja-build)
+wanted=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest cmake ninja-build)
 missing=()
 for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2> /dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -3,7 +3,8 @@
  * HLC-20 control panel (libHL20DLL.so on Linux, HL20DLL.dll on Windows).
  *
  * ABI rules
- *  - Every function has C linkage and is exported by its plain name; the
+ *  - Every function has C linkage and the C calling convention (cdecl on
+ *    32-bit Windows) and is exported by its plain name, undecorated; the
  *    library exports nothing else.
  *  - Integers crossing the interface are 32 bits: addresses, registers,
  *    counts, sizes, indexes and time-outs are uint32_t; results are int32_t
@@ -105,10 +106,13 @@ HL20_API int32_t MODBUS_Write06(uint32_t slave, uint32_t reg, const int32_t* val
 HL20_API uint32_t MODBUS_GetDeviceError(void);
 
 /* Serial link. COM_Open closes the serial port first, then opens the named
- * one with the framing DLL_SetIOProtocol chose: a name starting with '/' is
- * a device path, any other is looked up under /dev ("ttyUSB0"). Returns
- * HL20_OPEN_OK, HL20_OPEN_PORT_FAILED or HL20_OPEN_NAME_TOO_LONG. The port
- * keeps its line settings until COM_Setup.
+ * one, for this program alone, with the framing DLL_SetIOProtocol chose: a
+ * name starting with '/' is a device path, any other is looked up under
+ * /dev ("ttyUSB0"); on Windows the name is that of a COM port ("COM3",
+ * "COM12"), opened as \\.\NAME, and a name starting with \\ is a device
+ * path. Returns HL20_OPEN_OK, HL20_OPEN_PORT_FAILED (also for a port that
+ * another program holds) or HL20_OPEN_NAME_TOO_LONG. The port keeps its line
+ * settings until COM_Setup.
  * COM_Setup (indexes: speed 0=9600 1=19200; data bits 0=7 1=8; parity
  * 0=none 1=even, generated but not checked on reception; stop bits 0=one
  * 1=two; any other index as the second value, parity as none) sets raw
