@@ -76,7 +76,8 @@ extern "C" {
 #define HL20_SETUP_REFUSED        (-2)  /* COM_Setup: a line setting refused; the port stays open */
 #define HL20_OPEN_NO_SOCKET       (-3)  /* TCP_Open: no address given, or no socket */
 #define HL20_OPEN_CONNECT_FAILED  (-4)  /* TCP_Open: socket option, address or connect failed */
-#define HL20_OPEN_WORKER_FAILED   (-8)  /* TCP_Open: the receive worker could not start */
+#define HL20_OPEN_WORKER_FAILED   (-8)  /* TCP_Open: the socket library or the receive
+                                           worker could not start */
 
 /* Requests. Any thread may call them; the library lets one exchange be on
  * the line at a time (at most five readers and five writers queue for it,
