@@ -15,10 +15,18 @@ const char16_t* const kPairs[] = {
     /* kExportFirst + 5 */
     u"Использование: hlc20-export [--format xls|xlsx|csv] [-o ПАПКА] [--language ru|en] ФАЙЛ_ДНЯ...\n"
     u"Записывает каждый файл дня (ДДММГГГГ.db) в книгу Table_ДДММГГГГ.<формат> в папке ПАПКА\n"
-    u"(по умолчанию текущая). Код выхода 0, только если записаны все файлы.",
+    u"(по умолчанию текущая). Код выхода 0, только если записаны все файлы.\n"
+    u"  --format xls|xlsx|csv  формат книги (по умолчанию xls)\n"
+    u"  -o ПАПКА               папка для книг (по умолчанию текущая)\n"
+    u"  --language ru|en       язык заголовков столбцов и сообщений (по умолчанию en)\n"
+    u"  -h, --help             этот текст",
     u"Usage: hlc20-export [--format xls|xlsx|csv] [-o FOLDER] [--language ru|en] DAYFILE...\n"
     u"Writes each day file (DDMMYYYY.db) to the workbook Table_DDMMYYYY.<format> in FOLDER\n"
-    u"(the current folder by default). Exit code 0 only when every file was written.",
+    u"(the current folder by default). Exit code 0 only when every file was written.\n"
+    u"  --format xls|xlsx|csv  workbook format (default xls)\n"
+    u"  -o FOLDER              folder for the workbooks (default: the current folder)\n"
+    u"  --language ru|en       language of the column headings and messages (default en)\n"
+    u"  -h, --help             this text",
     /* kExportFirst + 6 */ u"%1: записано %3 строк в %2", u"%1: %3 rows written to %2",
     /* kExportFirst + 7 */ u"Неизвестный параметр: %1", u"Unknown option: %1",
     /* kExportFirst + 8 */ u"Папка не найдена: %1", u"Folder not found: %1",
