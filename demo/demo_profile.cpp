@@ -1,5 +1,6 @@
 #include "demo/demo_profile.h"
 
+#include "database/database_options.h"
 #include "foundation/profile_file.h"
 #include "foundation/settings_record.h"
 
@@ -40,8 +41,8 @@ _tagSTRUCT_SETTINGS settingsFor(const std::optional<_tagSTRUCT_SETTINGS>& existi
     return s;
 }
 
-bool write(const QString& path, const DemoLink& link, std::optional<int> language, QString* error,
-           _tagSTRUCT_SETTINGS* written)
+bool write(const QString& path, const DemoLink& link, std::optional<int> language,
+           bool recordFromStart, QString* error, _tagSTRUCT_SETTINGS* written)
 {
     ProfileFile profile(path);
     const QString section = QString::fromUtf16(settings_record::kProfileSection);
@@ -54,7 +55,13 @@ bool write(const QString& path, const DemoLink& link, std::optional<int> languag
             existing = s;
     }
     const _tagSTRUCT_SETTINGS s = settingsFor(existing, link, language);
-    if (!profile.writeBinary(section, entry, settings_record::serialize(s))) {
+    bool saved = profile.writeBinary(section, entry, settings_record::serialize(s));
+    if (saved && recordFromStart) {
+        DatabaseOptions options = database_options::load(profile);
+        options.autoRecord = 1;
+        saved = database_options::save(profile, options);
+    }
+    if (!saved) {
         if (error)
             *error = QStringLiteral("cannot write %1").arg(path);
         return false;

@@ -28,9 +28,11 @@ _tagSTRUCT_SETTINGS settingsFor(const std::optional<_tagSTRUCT_SETTINGS>& existi
                                 const DemoLink& link, std::optional<int> language);
 
 // Reads the profile file at `path` (missing is fine), applies settingsFor and
-// writes it back. The record written goes to `written`. False, with `error`
-// set, when the file cannot be written.
-bool write(const QString& path, const DemoLink& link, std::optional<int> language, QString* error,
-           _tagSTRUCT_SETTINGS* written = nullptr);
+// writes it back. With `recordFromStart` the recorder's options are switched
+// to record from the panel's start as well (their interval and colours
+// stay). The record written goes to `written`. False, with `error` set, when
+// the file cannot be written.
+bool write(const QString& path, const DemoLink& link, std::optional<int> language,
+           bool recordFromStart, QString* error, _tagSTRUCT_SETTINGS* written = nullptr);
 
 } // namespace demo_profile

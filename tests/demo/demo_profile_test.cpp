@@ -1,6 +1,7 @@
 // The demonstration's profile: what it points the panel at, what it keeps of
 // an existing profile, and the tool's answers to a wrong command line.
 
+#include "database/database_options.h"
 #include "demo/demo_profile.h"
 #include "foundation/profile_file.h"
 #include "foundation/settings_record.h"
@@ -108,6 +109,31 @@ TEST(DemoProfile, SerialDemoConnectsOverTheSimulatorsLine)
     // Back to TCP on a later run.
     ASSERT_EQ(runTool({path, QStringLiteral("5021")}), 0);
     EXPECT_TRUE(settings_record::usesTcp(stored(path)));
+}
+
+TEST(DemoProfile, RecordSwitchesOnRecordingFromTheStartAndKeepsTheRecordersChoices)
+{
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath(QStringLiteral("fresh.INI"));
+    ASSERT_EQ(runTool({fresh, QStringLiteral("5021")}), 0);
+    ProfileFile freshProfile(fresh);
+    EXPECT_EQ(database_options::load(freshProfile).autoRecord, 0u);
+
+    const QString path = dir.filePath(QStringLiteral("CPL_HLC20.INI"));
+    DatabaseOptions mine;
+    mine.interval = 5;
+    mine.seriesColors[2] = 0x00123456;
+    {
+        ProfileFile profile(path);
+        ASSERT_TRUE(database_options::save(profile, mine));
+    }
+    ASSERT_EQ(runTool({path, QStringLiteral("5021"), QStringLiteral("--record")}), 0);
+
+    ProfileFile profile(path);
+    DatabaseOptions expected = mine;
+    expected.autoRecord = 1;
+    EXPECT_EQ(database_options::load(profile), expected);
+    EXPECT_EQ(stored(path).bAutoConnect, 1);
 }
 
 struct BadCall
