@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian packages from debian/ with dpkg-buildpackage:
-#   hlc20-panel, hlc20-sim, libhl20dll1, libhl20dll-dev and the -dbgsym
+#   hlc20-panel, hlc20-sim, hlc20-station, libhl20dll1, libhl20dll-dev and the -dbgsym
 #   packages with their debugging symbols.
 #
 #   scripts/package.sh [OUTPUT_FOLDER]        (default: build/packages)

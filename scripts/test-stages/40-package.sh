@@ -22,9 +22,10 @@ echo "== packages built in $((SECONDS - started)) s"
 deb() { ls "$scratch"/packages/"$1"_*.deb 2> /dev/null | head -n 1; }
 panel="$(deb hlc20-panel)"
 sim="$(deb hlc20-sim)"
+station="$(deb hlc20-station)"
 lib="$(deb libhl20dll1)"
 dev="$(deb libhl20dll-dev)"
-[ -n "$panel" ] && [ -n "$sim" ] && [ -n "$lib" ] && [ -n "$dev" ] ||
+[ -n "$panel" ] && [ -n "$sim" ] && [ -n "$station" ] && [ -n "$lib" ] && [ -n "$dev" ] ||
     fail "missing package in: $(ls "$scratch/packages")"
 
 # --- contents ---------------------------------------------------------------
@@ -44,6 +45,10 @@ required=(
     "$panel usr/share/man/man1/hlc20-export.1.gz"
     "$sim usr/bin/hlc20-sim"
     "$sim usr/share/man/man1/hlc20-sim.1.gz"
+    "$station usr/bin/hlc20-station"
+    "$station usr/share/man/man1/hlc20-station.1.gz"
+    "$station lib/systemd/system/hlc20-station.service"
+    "$station usr/lib/sysusers.d/hlc20-station.conf"
     "$lib $libdir/libHL20DLL.so.1"
     "$lib $libdir/libHL20DLL.so.1.0"
     "$dev usr/include/hl20dll.h"
@@ -53,7 +58,7 @@ required=(
 for size in 16 32 48 64 128 256; do
     required+=("$panel usr/share/icons/hicolor/${size}x${size}/apps/CPL_HLC20.png")
 done
-for p in "$panel" "$sim" "$lib" "$dev"; do
+for p in "$panel" "$sim" "$station" "$lib" "$dev"; do
     required+=("$p usr/share/doc/$(dpkg-deb -f "$p" Package)/copyright"
         "$p usr/share/doc/$(dpkg-deb -f "$p" Package)/changelog.Debian.gz")
     # "./usr/bin/x" and "./usr/lib/a.so -> b" become "usr/bin/x", "usr/lib/a.so".
@@ -66,15 +71,16 @@ for line in "${required[@]}"; do
 done
 # Each file in one package only: the library and the simulator are not
 # copied into the panel's.
-! grep -Eq 'libHL20DLL|hlc20-sim' "$panel.list" || fail "hlc20-panel carries the library or the simulator"
+! grep -Eq 'libHL20DLL|hlc20-sim|hlc20-station' "$panel.list" ||
+    fail "hlc20-panel carries the library, the simulator or the station service"
 
 # Stripped, with the debugging symbols in the -dbgsym packages.
 x="$scratch/contents"
-for p in "$panel" "$sim" "$lib"; do dpkg-deb -x "$p" "$x"; done
+for p in "$panel" "$sim" "$station" "$lib"; do dpkg-deb -x "$p" "$x"; done
 for f in "$x"/usr/bin/* "$x/$libdir/libHL20DLL.so.1.0"; do
     file -L "$f" | grep -q ', stripped' || fail "not stripped: $(file -L "$f")"
 done
-for name in hlc20-panel hlc20-sim libhl20dll1; do
+for name in hlc20-panel hlc20-sim hlc20-station libhl20dll1; do
     dbg="$(deb "$name-dbgsym")"
     [ -n "$dbg" ] && dpkg-deb -c "$dbg" | grep '/usr/lib/debug/.build-id/.*\.debug$' > /dev/null ||
         fail "no debugging symbols for $name"
@@ -112,7 +118,7 @@ lint_started=$SECONDS
 lintian --fail-on error,warning --display-info --pedantic --tag-display-limit 0 "$scratch"/packages/*.changes \
     > "$scratch/lintian.log" 2>&1 || { cat "$scratch/lintian.log" >&2; fail "lintian"; }
 echo "== lintian: no error or warning ($((SECONDS - lint_started)) s)$(grep -c '^[IP]:' "$scratch/lintian.log" | sed 's/^0$//; s/.\+/, & notes/')"
-for p in "$panel" "$sim" "$lib" "$dev"; do
+for p in "$panel" "$sim" "$station" "$lib" "$dev"; do
     echo "   $(dpkg-deb -f "$p" Package): installed size $(dpkg-deb -f "$p" Installed-Size) KiB"
 done
 
