@@ -27,6 +27,13 @@ unsigned ownReason(int error)
     case ENOENT:
     case ENOTDIR:
         return kNotFound;
+    case EISDIR:
+        return kIsFolder;
+    // What outside_file::open() gives for a pipe, a socket or a device.
+    case EINVAL:
+        return kNotOrdinaryFile;
+    case EILSEQ:
+        return kBadEncoding;
     case EBUSY:
     case ETXTBSY:
     case EWOULDBLOCK:

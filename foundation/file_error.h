@@ -38,6 +38,13 @@ constexpr unsigned kFileNotSaved = string_table::kFilesFirst + 17;
 constexpr unsigned kFileNotRead = string_table::kFilesFirst + 18;
 // A fixed message followed by the reason: %1 message, %2 reason.
 constexpr unsigned kMessageWithReason = string_table::kFilesFirst + 19;
+// Reasons why a file somebody else put in our place is not read.
+constexpr unsigned kIsFolder = string_table::kFilesFirst + 20;        // EISDIR
+constexpr unsigned kNotOrdinaryFile = string_table::kFilesFirst + 21; // EINVAL
+constexpr unsigned kBadEncoding = string_table::kFilesFirst + 22;     // EILSEQ
+// A file refused for its size before it is read (EFBIG means "too large to
+// write" everywhere else).
+constexpr unsigned kTooLargeToRead = string_table::kFilesFirst + 23;
 } // namespace file_error_text
 
 namespace file_error {

@@ -35,6 +35,12 @@ const char16_t* const kPairs[] = {
     /* kFilesFirst + 17 */ u"Не удалось сохранить файл %1: %2.", u"The file %1 could not be saved: %2.",
     /* kFilesFirst + 18 */ u"Не удалось прочитать файл %1: %2.", u"The file %1 could not be read: %2.",
     /* kFilesFirst + 19 */ u"%1\r\nПричина: %2.", u"%1\r\nReason: %2.",
+    /* kFilesFirst + 20 */ u"на месте файла находится папка", u"a folder stands in the place of the file",
+    /* kFilesFirst + 21 */ u"это не обычный файл (канал, сокет или устройство)",
+                           u"it is not an ordinary file (a pipe, a socket or a device)",
+    /* kFilesFirst + 22 */ u"текст файла не соответствует его кодировке",
+                           u"the file's text is not valid in its encoding",
+    /* kFilesFirst + 23 */ u"файл больше 1 МБ", u"the file is larger than 1 MB",
 };
 // clang-format on
 } // namespace

@@ -1,5 +1,7 @@
 #include "foundation/profile_file.h"
 
+#include "foundation/outside_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -231,50 +233,44 @@ void ProfileText::setValue(const QString& section, const QString& key, const QSt
     m_lines.insert(at, key + u'=' + value);
 }
 
+std::optional<ProfileText> ProfileFile::read(const QString& path, int* reason)
+{
+    QByteArray bytes;
+    *reason = outside_file::read(path, kMaxSize, &bytes);
+    if (*reason != 0)
+        return std::nullopt;
+    if (bytes.size() > kMaxSize) {
+        *reason = EFBIG;
+        return std::nullopt;
+    }
+    ProfileText text = ProfileText::parse(bytes);
+    if (!text.decodedExactly()) {
+        *reason = EILSEQ;
+        return std::nullopt;
+    }
+    return text;
+}
+
 std::optional<ProfileText> ProfileFile::load() const
 {
-    QFile f(m_path);
-    if (!f.exists())
+    int reason = 0;
+    std::optional<ProfileText> text = read(m_path, &reason);
+    if (reason == ENOENT)
         return ProfileText{};
-    // `reason` stays in errno, so a refused save names it.
-    const auto refuse = [this](const char* why, int reason) -> std::optional<ProfileText> {
-        // Said once per file: every value read asks again.
-        if (!m_refusalLogged)
-            qWarning("%s: %s; its values are not used and the file is left as it is",
-                     qPrintable(QDir::toNativeSeparators(m_path)), why);
+    const char* why = reason == EFBIG ? "larger than 1 MB, too large for a profile"
+                      : reason == EILSEQ
+                          ? "not valid text in the encoding its byte-order mark names"
+                      : reason == EISDIR ? "a folder stands in the place of the file"
+                      : reason == EINVAL ? "not an ordinary file (a pipe, a socket or a device)"
+                                         : nullptr;
+    // Said once per file: every value read asks again.
+    if (why && !m_refusalLogged) {
+        qWarning("%s: %s; its values are not used and the file is left as it is",
+                 qPrintable(QDir::toNativeSeparators(m_path)), why);
         m_refusalLogged = true;
-        errno = reason;
-        return std::nullopt;
-    };
-    constexpr const char* kTooLarge = "larger than 1 MB, too large for a profile";
-    if (f.size() > kMaxSize)
-        return refuse(kTooLarge, EFBIG);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return std::nullopt;
-    // Read into one buffer of the file's size, grown only when the file
-    // grows meanwhile (or is a device that never ends), and never past one
-    // byte over the limit.
-    QByteArray bytes(std::min(f.size(), kMaxSize) + 1, Qt::Uninitialized);
-    qint64 got = 0;
-    for (;;) {
-        const qint64 n = f.read(bytes.data() + got, bytes.size() - got);
-        if (n <= 0)
-            break;
-        got += n;
-        if (got == bytes.size()) {
-            if (got > kMaxSize)
-                break;
-            bytes.resize(std::min(2 * got, kMaxSize + 1));
-        }
     }
-    bytes.truncate(got);
-    if (f.error() != QFileDevice::NoError)
-        return std::nullopt;
-    if (bytes.size() > kMaxSize)
-        return refuse(kTooLarge, EFBIG);
-    ProfileText text = ProfileText::parse(bytes);
-    if (!text.decodedExactly())
-        return refuse("not valid text in the encoding its byte-order mark names", EILSEQ);
+    // The reason stays in errno, so a refused save names it.
+    errno = reason;
     return text;
 }
 

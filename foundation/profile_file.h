@@ -100,12 +100,20 @@ public:
     bool writeBinary(const QString& section, const QString& entry,
                      const QByteArray& bytes) override;
     int lastWriteError() const override { return m_writeError; }
+    QString location() const override { return m_path; }
 
     // The file's text, for a caller that reads many values at once; nothing
     // when it exists but cannot be read (it must then not be overwritten,
     // or its other values would be lost). A file refused for its size or its
     // bytes is named once on the log.
     std::optional<ProfileText> load() const;
+
+    // The text of the existing file at `path`, or nothing with `reason` set:
+    // ENOENT when it is missing, EISDIR for a folder, EINVAL for a pipe,
+    // socket or device, EFBIG when it is larger than kMaxSize, EILSEQ when
+    // its bytes are not valid text in their encoding, else the system's
+    // reason. Opening never waits for a pipe's writer.
+    static std::optional<ProfileText> read(const QString& path, int* reason);
 
 private:
     bool save(const ProfileText& text);

@@ -19,4 +19,7 @@ public:
     // The errno behind the last failed write, for the operator's message;
     // 0 when the system gave none.
     virtual int lastWriteError() const { return 0; }
+    // Where the values are kept, for the operator's message (a file's
+    // path); empty when there is nothing to show.
+    virtual QString location() const { return {}; }
 };

@@ -4,6 +4,7 @@
 #include "foundation/clock.h"
 #include "foundation/gui/wait_box.h"
 #include "foundation/language.h"
+#include "foundation/outside_file.h"
 #include "foundation/prompter.h"
 #include "foundation/settings_record.h"
 #include "monitor/alarm_report.h"
@@ -12,7 +13,9 @@
 
 #include <QFile>
 #include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -63,13 +66,16 @@ void runAlarmLogReport(QWidget* owner, const AlarmLogServices& s,
     }
     // The file is created before the device is asked, so a folder without
     // access costs no reads.
+    // Without waiting: a pipe chosen as the report would otherwise hold the
+    // window until somebody reads it.
     {
-        QFile probe(path);
         errno = 0;
-        if (!probe.open(QIODevice::WriteOnly)) {
+        const int probe = outside_file::open(path, O_WRONLY | O_CREAT | O_TRUNC);
+        if (probe < 0) {
             s.prompter.ask(alarm_report::writeFailedRequest(language, errno));
             return end(AlarmLogOutcome::WriteFailed);
         }
+        ::close(probe);
     }
 
     alarm_report::ReportFacts facts;

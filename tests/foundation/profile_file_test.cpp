@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -324,4 +327,44 @@ TEST_F(ProfileFileTest, FilesThatCannotBeReadWholeAreLeftUntouched)
     LogLines log;
     EXPECT_EQ(ProfileFile(path()).readBinary("settings", "system"), QByteArray("\x12"));
     EXPECT_TRUE(log.lines().isEmpty());
+}
+
+// Whatever somebody put at the profile's name is looked at without waiting
+// (a pipe would hold the start-up until somebody writes into it), named on
+// the log, refused as the reason of a save, and left where it is.
+TEST_F(ProfileFileTest, WhatIsNoFileInThePlaceOfTheProfileIsNamedAndNotWaitedFor)
+{
+    const QByteArray native = QFile::encodeName(path());
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const struct
+    {
+        const char* name;
+        std::function<bool()> make;
+        int reason;
+    } rows[] = {
+        {"a folder", [&] { return QDir().mkdir(path()); }, EISDIR},
+        {"a pipe", [&] { return ::mkfifo(native.constData(), 0600) == 0; }, EINVAL},
+        {"a link to a pipe", [&] { return QFile::link(pipe, path()); }, EINVAL},
+        {"a link to a device that never ends",
+         [&] { return QFile::link(QStringLiteral("/dev/zero"), path()); }, EINVAL},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(r.make());
+        struct stat before;
+        ASSERT_EQ(::lstat(native.constData(), &before), 0);
+        LogLines log;
+        ProfileFile profile(path());
+        EXPECT_FALSE(profile.readBinary("settings", "system").has_value());
+        EXPECT_FALSE(profile.writeBinary("settings", "system", "\x34"));
+        EXPECT_EQ(profile.lastWriteError(), r.reason);
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines()[0].contains(QDir::toNativeSeparators(path())));
+        struct stat after;
+        ASSERT_EQ(::lstat(native.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        ASSERT_TRUE(::rmdir(native.constData()) == 0 || ::unlink(native.constData()) == 0);
+    }
 }

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -484,9 +485,13 @@ void CSettingsDlg::OnSave()
     if (!written || (m_mqttPage && !m_services.mqtt->save(m_mqttPage->settings()))) {
         const int error =
             written ? m_services.mqtt->lastWriteError() : m_services.profile.lastWriteError();
-        notice(file_error::withReason(m_services.language.text(tt::kSaveFailed), error,
-                                      m_services.language),
-               tt::kSettingsTitle, PromptIcon::Error);
+        // The profile is named: a reason such as "a folder stands in the
+        // place of the file" needs the place to be acted on.
+        QString text = m_services.language.text(tt::kSaveFailed);
+        if (const QString where = m_services.profile.location(); !where.isEmpty())
+            text += QStringLiteral("\r\n") + QDir::toNativeSeparators(where);
+        notice(file_error::withReason(text, error, m_services.language), tt::kSettingsTitle,
+               PromptIcon::Error);
         return;
     }
     notice(tt::kSaveDone, tt::kSettingsTitle, PromptIcon::Information);
