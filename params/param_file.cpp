@@ -8,7 +8,6 @@
 #include "params/param_texts.h"
 
 #include <QDir>
-#include <QFile>
 #include <cerrno>
 
 namespace param_file {
@@ -93,23 +92,24 @@ Outcome SaveParameterFile(const QString& path, ParameterEditorModel& model, Prom
 void LoadParameterFile(const QString& path, ParameterEditorModel& model, Prompter& prompter)
 {
     const CLanguage& language = model.language();
-    {
-        // A file that cannot be read is not "loaded": the operator is told
-        // why and every value and mark stays as it was.
-        QFile probe(path);
-        errno = 0;
-        if (!probe.open(QIODevice::ReadOnly)) {
-            PromptRequest r;
-            r.caption = language.text(param_text::kWarning);
-            r.text = file_error::fileMessage(file_error_text::kFileNotRead,
-                                             QDir::toNativeSeparators(path), errno, language);
-            r.icon = PromptIcon::Warning;
-            prompter.ask(r);
-            return;
-        }
+    // Read once: every value comes from the same version of the file. A
+    // file that cannot be read, or is refused for its size or its bytes, is
+    // not "loaded": the operator is told why and every value and change mark
+    // stays as it was, so a later "write only changed" still writes the
+    // operator's edits.
+    int reason = 0;
+    const std::optional<ProfileText> file = ProfileFile::read(path, &reason);
+    if (!file) {
+        PromptRequest r;
+        r.caption = language.text(param_text::kWarning);
+        r.text = language.text(file_error_text::kFileNotRead)
+                     .arg(QDir::toNativeSeparators(path),
+                          reason == EFBIG ? language.text(file_error_text::kTooLargeToRead)
+                                          : file_error::reasonText(reason, language));
+        r.icon = PromptIcon::Warning;
+        prompter.ask(r);
+        return;
     }
-    // Read once: every value comes from the same version of the file.
-    const std::optional<ProfileText> file = ProfileFile(path).load();
     QStringList outOfRange;
     for (int i = 0; i < model.itemCount(); ++i) {
         CValueMinMaxSubProp& it = model.item(i);
@@ -117,9 +117,7 @@ void LoadParameterFile(const QString& path, ParameterEditorModel& model, Prompte
             continue;
         const int32_t current = it.registerValue();
         const QString text =
-            (file ? file->value(kSection, QString::number(it.reg())) : std::nullopt)
-                .value_or(QString())
-                .left(kValueChars);
+            file->value(kSection, QString::number(it.reg())).value_or(QString()).left(kValueChars);
         const int32_t next = text.isEmpty() ? current : wtoi(text);
         it.setRegisterValue(next);
         it.setChanged(next != current);

@@ -2,6 +2,7 @@
 // on Windows, hand-edited values, and the round trip back to a device.
 
 #include "foundation/language.h"
+#include "foundation/profile_file.h"
 #include "foundation/settings_record.h"
 #include "params/param_file.h"
 #include "params/param_io.h"
@@ -16,6 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -195,15 +199,48 @@ TEST_F(ParamFileTest, AFileWithoutTheSectionChangesNothingAndClearsTheMarks)
     EXPECT_EQ(prompter.asked().back().text, QStringLiteral("Load file settings success"));
 }
 
-TEST_F(ParamFileTest, AFileThatCannotBeReadIsNotReportedAsLoaded)
+TEST_F(ParamFileTest, AFileThatCannotBeReadOrIsRefusedIsNotReportedAsLoaded)
 {
-    item(150).OnUpdateValue(QStringLiteral("2"), prompter);
-    param_file::LoadParameterFile(path("missing.hlc20"), model, prompter);
-    EXPECT_EQ(item(150).registerValue(), 2);
-    EXPECT_TRUE(model.HasChangedParameters()) << "the marks stay";
-    EXPECT_EQ(prompter.asked().back().text,
-              QStringLiteral("The file %1 could not be read: the file or folder does not exist.")
-                  .arg(QDir::toNativeSeparators(path("missing.hlc20"))));
+    // Each file holds a value for register 150 that would replace the edit,
+    // were it loaded.
+    const QByteArray valid = "[HLC20CONFIG]\r\n150=1\r\n";
+    struct Row
+    {
+        const char* name;
+        std::function<void(const QString&)> make;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"missing.hlc20", [](const QString&) {}, "the file or folder does not exist"},
+        {"large.hlc20",
+         [&](const QString& p) { writeFile(p, valid + QByteArray(ProfileFile::kMaxSize, ' ')); },
+         "the file is larger than 1 MB"},
+        {"broken.hlc20",
+         [&](const QString& p) { writeFile(p, "\xEF\xBB\xBF" + valid + "\xC3\x28\r\n"); },
+         "the file's text is not valid in its encoding"},
+        {"folder.hlc20", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); },
+         "a folder stands in the place of the file"},
+        // Opening a pipe for reading would wait for a writer for ever.
+        {"pipe.hlc20",
+         [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+         "it is not an ordinary file (a pipe, a socket or a device)"},
+        {"<b>bold</b>.hlc20", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); },
+         "a folder stands in the place of the file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        item(150).OnUpdateValue(QStringLiteral("2"), prompter);
+        ASSERT_TRUE(model.HasChangedParameters());
+        const QString file = path(row.name);
+        row.make(file);
+        param_file::LoadParameterFile(file, model, prompter);
+        EXPECT_EQ(item(150).registerValue(), 2);
+        EXPECT_EQ(marked(), (std::vector<int>{150})) << "the marks stay";
+        EXPECT_EQ(prompter.asked().back().text,
+                  QStringLiteral("The file %1 could not be read: %2.")
+                      .arg(QDir::toNativeSeparators(file), QString::fromUtf8(row.reason)));
+        EXPECT_EQ(prompter.asked().back().icon, PromptIcon::Warning);
+    }
 }
 
 TEST_F(ParamFileTest, OutOfRangeValuesLoadMarkedAndAreNamed)
