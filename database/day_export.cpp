@@ -5,14 +5,15 @@
 #include "foundation/device_catalogue.h"
 #include "foundation/file_error.h"
 #include "foundation/language.h"
+#include "foundation/temporary_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace day_export {
 namespace {
@@ -126,17 +127,18 @@ Result run(const Job& job, const Progress& progress, const WriterFactory& factor
     const QFileInfo target(job.targetPath);
     TemporaryTarget temporary;
     {
-        QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                            QStringLiteral(".XXXXXX"));
-        file.setAutoRemove(false);
-        errno = 0;
-        if (!file.open()) {
+        // Left behind only when an earlier export was killed.
+        temporary_file::removeStale(target.absolutePath());
+        QString name;
+        const int fd = temporary_file::createBeside(job.targetPath, 0600, &name);
+        if (fd < 0) {
             result.status = Status::CreateFailed;
             result.error = errno;
-            result.detail = file.errorString().toStdString();
+            result.detail = std::strerror(errno);
             return result;
         }
-        temporary.path = file.fileName();
+        ::close(fd);
+        temporary.path = name;
     }
     std::unique_ptr<WorkbookWriter> writer =
         factory(job.format, QFile::encodeName(temporary.path).toStdString());

@@ -1,5 +1,7 @@
 #include "database/day_file.h"
 
+#include "foundation/temporary_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -499,14 +501,11 @@ std::optional<DayFileWriter::OpenResult> DayFileWriter::create(const QString& pa
     // The new file is built under a temporary name and linked into place
     // with its header on disk, so a crash never leaves a day file without a
     // whole header (which would be refused as damaged at the next start).
-    const QFileInfo info(path);
-    const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                              QStringLiteral(".%1.tmp").arg(::getpid());
+    QString temporary;
+    int fd = temporary_file::createBeside(path, 0666, &temporary);
     const QByteArray nativeTemporary = nativePath(temporary);
     const QByteArray nativeFinal = nativePath(path);
     const bool flush = m_durability == Durability::FlushEachRecord;
-
-    int fd = ::open(nativeTemporary.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         m_error = errno;
         return OpenResult::OpenFailed;

@@ -92,6 +92,28 @@ TEST(DayFile, NewFileHoldsExactlyItsHeader)
         << "nothing of the creation is left behind";
 }
 
+// A link at the name a temporary file could be given must not make the
+// creation write through it into another file.
+TEST(DayFile, ALinkAtATemporaryNameIsNeverFollowed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(day_file::fileName(kDay));
+    const QString victim = dir.filePath("victim.txt");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    // The name the creation's temporary file had before: predictable.
+    ASSERT_TRUE(
+        QFile::link(victim, dir.filePath(QStringLiteral(".07032024.db.%1.tmp").arg(::getpid()))));
+
+    DayFileWriter writer;
+    ASSERT_EQ(writer.open(path, kDay), DayFileWriter::OpenResult::Created);
+    EXPECT_EQ(readFile(path).toHex(), kHeaderHex);
+    EXPECT_EQ(readFile(victim), QByteArray("keep me"));
+}
+
 TEST(DayFile, ContinuesAfterTheLastWholeRecord)
 {
     struct Row
