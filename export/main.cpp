@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -30,6 +31,10 @@ void print(std::FILE* stream, QString text)
 
 int main(int argc, char** argv)
 {
+    // Under a file-size limit (ulimit -f) a write past it fails with EFBIG,
+    // which is reported as "too large" for that file, instead of the signal
+    // ending the program with a temporary workbook left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLanguage language;
     language.setLanguage(1);
     WorkbookFormat format = WorkbookFormat::Xls;

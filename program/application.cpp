@@ -2,10 +2,14 @@
 
 #include "foundation/file_opener.h"
 #include "foundation/prompter.h"
+#include "foundation/temporary_file.h"
 #include "program/command_line.h"
 #include "program/single_instance.h"
 
+#include <QDir>
+
 #include <clocale>
+#include <cstring>
 
 CCPL_HL20App::CCPL_HL20App(AppPaths paths, SingleInstanceGuard& guard, Prompter& prompter,
                            StartupWindows& windows, FileOpener& opener)
@@ -44,6 +48,8 @@ bool CCPL_HL20App::InitInstance(const QStringList& arguments)
     }
 
     createDataFolders(m_paths);
+    // A recorder killed while it made a day file leaves its temporary file.
+    temporary_file::removeStale(m_paths.databaseDir());
     loadSettings();
 
     // A stored index of 2 or more leaves the texts in Russian.
@@ -67,7 +73,12 @@ void CCPL_HL20App::loadSettings()
     if (stored && settings_record::deserialize(*stored, m_Settings))
         return;
     LoadDefaultSettings();
-    SaveSettings();
+    if (!SaveSettings()) {
+        const int reason = m_profile.lastWriteError();
+        qWarning("%s: the default settings could not be written: %s",
+                 qPrintable(QDir::toNativeSeparators(m_profile.path())),
+                 reason != 0 ? std::strerror(reason) : "reason unknown");
+    }
 }
 
 void CCPL_HL20App::LoadDefaultSettings()

@@ -57,6 +57,9 @@ int main(int argc, char** argv)
         return 0;
     }
     std::signal(SIGPIPE, SIG_IGN);
+    // Under a file-size limit (ulimit -f) a message written to a log file
+    // that reached it then fails, instead of ending the simulator.
+    std::signal(SIGXFSZ, SIG_IGN);
     keepMessagesFromBlocking();
     // Started in the background of a shell, reading the terminal would stop
     // the simulator; ignored, the read fails and the control channel on

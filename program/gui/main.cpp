@@ -13,10 +13,15 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    // Under a file-size limit (ulimit -f) a write past it fails with EFBIG
+    // and the recorder, the export and every saver report "too large",
+    // instead of the signal ending the panel in the middle of a recording.
+    std::signal(SIGXFSZ, SIG_IGN);
     const QStringList arguments = argumentsOf(argc, argv);
     // A wrong argument is answered on the terminal first: that works with
     // or without a display. The usage box follows only where it can be seen.

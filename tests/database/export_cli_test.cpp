@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace export_fixture;
 
 namespace {
@@ -20,9 +24,16 @@ struct CliRun
     QString err;
 };
 
-CliRun runExport(const QStringList& args)
+// `fileSizeLimit`: the most bytes the export may write into one file, as
+// `ulimit -f` sets it; 0 for no limit.
+CliRun runExport(const QStringList& args, rlim_t fileSizeLimit = 0)
 {
     QProcess p;
+    if (fileSizeLimit != 0)
+        p.setChildProcessModifier([fileSizeLimit] {
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
     p.start(QStringLiteral(HLC20_EXPORT_PATH), args);
     CliRun r;
     if (!p.waitForFinished(120000))
@@ -93,6 +104,42 @@ TEST_P(ExportCli, WritesEveryGoodFileAndReportsTheCorruptOne)
                                            ? QStringLiteral("15.69999980926514")
                                            : QStringLiteral("15.699999809265137"));
     }
+}
+
+// Under a file-size limit the workbook cannot be written: the export says
+// so and goes on with its exit code, and leaves nothing in the folder, not
+// even its temporary file; one left by an export killed earlier goes too.
+TEST_P(ExportCli, AFileSizeLimitIsAMessageAndLeavesNothingBehind)
+{
+    const QString format = QString::fromLatin1(GetParam());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString day = dir.filePath(QStringLiteral("07032024.db"));
+    ASSERT_TRUE(writeDayFile(day, 5000));
+    // An export killed while it wrote, by a process that has ended.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const QString leftover =
+        QStringLiteral("%1/.Table_07032024.%2.%3.x1y2.tmp").arg(out, format).arg(ended);
+    {
+        QFile f(leftover);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
+    const CliRun r =
+        runExport({QStringLiteral("--format"), format, QStringLiteral("-o"), out, day}, 64 * 1024);
+    EXPECT_EQ(r.exitCode, 1) << "a normal exit, not one by a signal: " << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith(day + QStringLiteral(": "))) << r.err.toStdString();
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("the file has reached the largest size the system allows")))
+        << r.err.toStdString();
+    EXPECT_EQ(
+        QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExportCli, ::testing::Values("xls", "xlsx", "csv"),

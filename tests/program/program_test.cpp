@@ -9,6 +9,13 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 class ProgramTest : public ::testing::Test
@@ -107,4 +114,72 @@ TEST_F(ProgramTest, FirstStartWritesTheProfileAndASecondStartIsRefused)
 
     first.kill();
     ASSERT_TRUE(first.waitForFinished(60000));
+}
+
+// Whatever stands at the profile's name, and a file-size limit that refuses
+// the profile's first write: the panel neither waits nor dies, it names the
+// profile on standard error and runs. The temporary file of a day file that a
+// killed recorder left goes at the start.
+TEST_F(ProgramTest, StartsWhateverStandsAtTheProfileAndUnderAFileSizeLimit)
+{
+    const struct
+    {
+        const char* what;
+        std::function<bool(const QString&)> make;
+        rlim_t fileSizeLimit; // 0: none
+        const char* said;
+    } rows[] = {
+        {"a folder", [](const QString& p) { return QDir().mkdir(p); }, 0,
+         "a folder stands in the place of the file"},
+        {"a pipe",
+         [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }, 0,
+         "not an ordinary file"},
+        {"a file-size limit", [](const QString&) { return true; }, 512,
+         "the default settings could not be written"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir rowHome;
+        ASSERT_TRUE(rowHome.isValid());
+        const QString profile = rowHome.filePath(QStringLiteral("CPL_HLC20.INI"));
+        ASSERT_TRUE(row.make(profile));
+        ASSERT_TRUE(QDir(rowHome.path()).mkdir(QStringLiteral("hlc_db")));
+        const pid_t ended = ::fork();
+        if (ended == 0)
+            ::_exit(0);
+        ::waitpid(ended, nullptr, 0);
+        const QString leftover =
+            rowHome.filePath(QStringLiteral("hlc_db/.07032024.db.%1.tmp").arg(ended));
+        {
+            QFile f(leftover);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+
+        QProcess p;
+        prepare(p);
+        QProcessEnvironment env = p.processEnvironment();
+        env.insert("HLC20_HOME", rowHome.path());
+        p.setProcessEnvironment(env);
+        if (row.fileSizeLimit != 0) {
+            const rlim_t bytes = row.fileSizeLimit;
+            p.setChildProcessModifier([bytes] {
+                const rlimit limit{bytes, bytes};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
+        }
+        p.start();
+        ASSERT_TRUE(p.waitForStarted(60000));
+        QByteArray err;
+        EXPECT_TRUE(waitFor([&] {
+            p.waitForReadyRead(50);
+            err += p.readAllStandardError();
+            return err.contains(row.said) || p.state() == QProcess::NotRunning;
+        })) << err.constData();
+        EXPECT_EQ(p.state(), QProcess::Running) << err.constData();
+        EXPECT_TRUE(err.contains(QDir::toNativeSeparators(profile).toLocal8Bit()))
+            << err.constData();
+        EXPECT_FALSE(QFileInfo::exists(leftover));
+        p.kill();
+        ASSERT_TRUE(p.waitForFinished(60000));
+    }
 }
