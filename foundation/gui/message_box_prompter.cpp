@@ -155,6 +155,10 @@ PromptAnswer MessageBoxPrompter::askOnGuiThread(const PromptRequest& request,
                         ? request.defaultButton
                         : 0;
     box.setDefaultButton(set.buttons[def]);
+    // Messages carry outside text (file names, paths, device texts): shown
+    // as it is, never taken for markup that could restyle the box or load
+    // an image.
+    box.setTextFormat(Qt::PlainText);
     // An address or a path in a message can be copied from it.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (request.topMost)
