@@ -124,16 +124,26 @@ int32_t TcpLink::exchange(const Request& request, uint32_t timeoutMs,
     return result;
 }
 
+int32_t TcpLink::dropConnection()
+{
+    // Later requests find no link; whoever polls opens a new one.
+    if (m_onBroken)
+        m_onBroken(*this);
+    close();
+    return HL20_NOT_OPEN;
+}
+
 int32_t TcpLink::sendAndCollect(const Request& request, uint16_t transaction, uint32_t timeoutMs,
                                 std::atomic<uint32_t>& deviceError)
 {
-    if (!sendAll()) {
-        // The connection is broken for good: later requests find no link.
-        if (m_onBroken)
-            m_onBroken(*this);
-        close();
-        return HL20_NOT_OPEN;
+    bool flooded = false;
+    {
+        // Flooded while no request was waiting for an answer.
+        std::lock_guard lock(m_mutex);
+        flooded = m_flooded;
     }
+    if (flooded || !sendAll())
+        return dropConnection(); // the connection is broken for good
     const Deadline deadline = deadlineAfter(timeoutMs);
     for (;;) {
         bool peerGone = false;
@@ -149,6 +159,8 @@ int32_t TcpLink::sendAndCollect(const Request& request, uint16_t transaction, ui
                 return outcome.result;
             }
             peerGone = m_peerGone;
+            if (m_flooded)
+                break;
         }
         // A server that has gone sends nothing more; the request then simply
         // times out, as it would have on a silent connection.
@@ -160,6 +172,10 @@ int32_t TcpLink::sendAndCollect(const Request& request, uint16_t transaction, ui
         std::lock_guard lock(m_mutex);
         receiveLocked();
     }
+    // The receive buffer is full and holds no answer: whatever follows
+    // cannot complete one, and reading it until the time-out would only keep
+    // this thread busy with a peer that sends without pause.
+    return dropConnection();
 }
 
 bool TcpLink::sendAll()
@@ -173,11 +189,15 @@ void TcpLink::receiveLocked()
     size_t n = 0;
     const StreamSocket::Received received = m_socket.receive(chunk, sizeof chunk, n);
     if (received == StreamSocket::Received::Data) {
-        // Bytes that would overflow the receive buffer are dropped; the
-        // request then times out instead of reading past its buffer.
+        // Bytes that would overflow the receive buffer are never stored: a
+        // server sends one answer per request, and one far shorter than the
+        // buffer, so a peer that fills it is not a Modbus server and the
+        // connection is given up.
         if (m_fill + n < kFrameBufferSize) {
             std::memcpy(m_receive + m_fill, chunk, n);
             m_fill += n;
+        } else {
+            m_flooded = true;
         }
     } else if (received == StreamSocket::Received::Gone) {
         m_peerGone = true;
@@ -187,7 +207,7 @@ void TcpLink::receiveLocked()
 void TcpLink::receiveLoop()
 {
     std::unique_lock lock(m_mutex);
-    while (!m_peerGone && !m_interrupted) {
+    while (!m_peerGone && !m_interrupted && !m_flooded) {
         // While requests follow one another their threads read the socket
         // themselves; the worker takes over once the link has been quiet for
         // a while, so that it costs no wake-ups under load.

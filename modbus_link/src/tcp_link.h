@@ -52,6 +52,9 @@ private:
     int32_t sendAndCollect(const Request& request, uint16_t transaction, uint32_t timeoutMs,
                            std::atomic<uint32_t>& deviceError);
     bool sendAll();
+    // Gives the connection up as broken: the broken handler, close(),
+    // HL20_NOT_OPEN. m_mutex must not be held.
+    int32_t dropConnection();
     void receiveLoop();
     // Takes what the socket holds now; m_mutex must be held.
     void receiveLocked();
@@ -70,6 +73,8 @@ private:
     bool m_requestActive = false;
     std::chrono::steady_clock::time_point m_lastRequestEnd{};
     bool m_peerGone = false;
+    // More came than the buffer holds without an answer among it.
+    bool m_flooded = false;
 
     std::atomic<bool> m_interrupted{false};
     std::atomic<bool> m_closed{false};
