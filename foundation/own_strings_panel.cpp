@@ -37,6 +37,7 @@ const char16_t* const kPairs[] = {
     /* kPanelFirst + 26 */ u"Команда ВЫКЛ не подтверждена насосом: %1", u"Pump OFF was not confirmed: %1",
     /* kPanelFirst + 27 */ u"Подключение…", u"Connecting…",
     /* kPanelFirst + 28 */ u"Невозможно запустить поток команды насосу.", u"Unable to start the thread of the pump command.",
+    /* kPanelFirst + 29 */ u"устарело", u"stale",
 };
 // clang-format on
 } // namespace

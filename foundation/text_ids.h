@@ -150,4 +150,6 @@ constexpr unsigned kPumpOffNotConfirmed = 1026;
 constexpr unsigned kConnecting = 1027;
 // A pump command whose worker could not be started.
 constexpr unsigned kPumpThreadFailed = 1028;
+// Said by a screen reader after a value the device did not refresh lately.
+constexpr unsigned kStaleValue = 1029;
 } // namespace text_id

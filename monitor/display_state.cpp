@@ -62,6 +62,7 @@ void ResetDisplay(DisplayState& d, AlarmFlags& flags)
     d.tankLevel1 = 0;
     d.tankLevel2 = 0;
 
+    d.staleValues = 0;
     d.pumpAutoEnabled = false;
     d.pumpOffEnabled = false;
     if (d.windowWidthDu > kNarrowWindowDu)

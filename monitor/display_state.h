@@ -28,6 +28,23 @@ struct TankMarker
 constexpr int kNarrowWindowDu = 314;
 constexpr int kWideWindowDu = 567;
 
+// The groups of values that one polled block refreshes. A group is stale
+// when its block was asked for but not read in the last full poll pass (and
+// not since): the window washes its values out and a screen reader hears
+// "stale" after them, so the last good reading is never taken for a live one.
+namespace stale_group {
+constexpr uint32_t kSensors = 1u << 0;           // 100..103: the tank's marker texts
+constexpr uint32_t kExternalInputs = 1u << 1;    // 104: the two input lamps
+constexpr uint32_t kDryRunDelay = 1u << 2;       // 105
+constexpr uint32_t kCurrents = 1u << 3;          // 106..109: values and bars
+constexpr uint32_t kVoltages = 1u << 4;          // 110..113: values, bars, insulation
+constexpr uint32_t kRelaySettingsLow = 1u << 5;  // 120..123: settings 1 to 4
+constexpr uint32_t kRelaySettingsHigh = 1u << 6; // 124..127: settings 5 to 8
+constexpr uint32_t kHeat = 1u << 7;              // 128
+constexpr uint32_t kRelayState = 1u << 8;        // 129..131: lock and load lamps
+constexpr uint32_t kStatus = 1u << 9;            // 240..242: lamps, tank, pump
+} // namespace stale_group
+
 struct DisplayState
 {
     // Lamps (control ids in comments).
@@ -101,6 +118,9 @@ struct DisplayState
     // Window.
     int windowWidthDu = kNarrowWindowDu;
     QString windowTitle;
+
+    // Value groups (stale_group) not refreshed in the last full poll pass.
+    uint32_t staleValues = 0;
 
     // Alarm list 1019: active rows first, newest first within each kind.
     std::vector<AlarmRow> alarmRows;

@@ -112,6 +112,7 @@ void PollCycle::begin(const _tagSTRUCT_SETTINGS& settings)
     m_linkBroken = false;
     m_showingLost = false;
     m_reconnecting.store(false);
+    m_asked = m_refreshed = m_everRead = m_stale = 0;
     m_values.valuesRead.store(0);
     restartRateWindow();
 }
@@ -138,9 +139,12 @@ bool PollCycle::reopenLink()
     m_values.linkState.store(1);
     m_values.valuesRead.store(0);
     m_values.readsPerSecond.store(0.0f);
+    // Whatever the window shows now is the last reading before the loss.
+    m_stale = m_everRead;
     m_display.modify([&](DisplayState& d) {
         d.linkStateText = lost;
         d.readRate = QStringLiteral("0.00");
+        d.staleValues = m_stale;
     });
     m_showingLost = true;
     m_reconnecting.store(true);
@@ -191,8 +195,18 @@ void PollCycle::updateRate()
     m_registersThisSecond = 0;
 }
 
-template <class Decode> bool PollCycle::readBlock(uint32_t first, uint32_t count, Decode decode)
+void PollCycle::showStale(uint32_t stale)
 {
+    if (stale == m_stale)
+        return;
+    m_stale = stale;
+    m_display.modify([stale](DisplayState& d) { d.staleValues = stale; });
+}
+
+template <class Decode>
+bool PollCycle::readBlock(uint32_t first, uint32_t count, uint32_t group, Decode decode)
+{
+    m_asked |= group;
     RegisterBlock block(first, count);
     const int result = m_link.read03(uint32_t(m_settings.nDeviceAddress), first, count,
                                      block.data(), RegisterBlock::kBufferSize);
@@ -213,6 +227,10 @@ template <class Decode> bool PollCycle::readBlock(uint32_t first, uint32_t count
         m_values.linkWatchdog.store(kWatchdogSeconds);
         m_registersThisSecond += count;
         decode(block);
+        m_refreshed |= group;
+        m_everRead |= group;
+        // A value read again is live again at once.
+        showStale(m_stale & ~group);
     } else {
         ++m_failedReads;
         m_values.linkState.store(1);
@@ -244,6 +262,8 @@ bool PollCycle::readPass()
     updateRate();
     const bool fullPass = m_passMask == 1;
     m_failedReads = 0;
+    if (fullPass)
+        m_asked = m_refreshed = 0;
 
     // Runs one decoding function on the display state under its lock.
     auto show = [this](auto&& fn) {
@@ -260,12 +280,15 @@ bool PollCycle::readPass()
     };
 
     // Every pass: the sensors, and the relay's currents and voltages.
-    if (!readBlock(measure(0), 4, show([&](auto& b, auto& d) { dec.resistances(b, d, live); })))
+    if (!readBlock(measure(0), 4, stale_group::kSensors,
+                   show([&](auto& b, auto& d) { dec.resistances(b, d, live); })))
         return false;
     if (dec.relayAttached()) {
-        if (!readBlock(measure(5), 4, show([&](auto& b, auto& d) { dec.currents(b, d, live); })))
+        if (!readBlock(measure(5), 4, stale_group::kCurrents,
+                       show([&](auto& b, auto& d) { dec.currents(b, d, live); })))
             return false;
-        if (!readBlock(measure(9), 4, show([&](auto& b, auto& d) { dec.voltages(b, d, live); })))
+        if (!readBlock(measure(9), 4, stale_group::kVoltages,
+                       show([&](auto& b, auto& d) { dec.voltages(b, d, live); })))
             return false;
     }
 
@@ -273,15 +296,16 @@ bool PollCycle::readPass()
     if (m_passMask == 1 || m_passMask == 4) {
         if (dec.relayAttached()) {
             const int height = m_heatGraphHeight.load();
-            if (!readBlock(measure(13), 1,
+            if (!readBlock(measure(13), 1, stale_group::kHeat,
                            show([&](auto& b, auto& d) { dec.heat(b, height, d, live); })))
                 return false;
         }
-        if (!readBlock(reg::kExternalInputs, 1, show([&](auto& b, auto& d) { dec.inputs(b, d); })))
+        if (!readBlock(reg::kExternalInputs, 1, stale_group::kExternalInputs,
+                       show([&](auto& b, auto& d) { dec.inputs(b, d); })))
             return false;
         uint32_t alarmWord = 0;
         bool statusRead = false;
-        if (!readBlock(reg::kStatus, 3, [&](const RegisterBlock& b) {
+        if (!readBlock(reg::kStatus, 3, stale_group::kStatus, [&](const RegisterBlock& b) {
                 m_display.modify([&](DisplayState& d) { alarmWord = dec.status(b, d); });
                 statusRead = true;
             }))
@@ -292,23 +316,25 @@ bool PollCycle::readPass()
 
     // Every fourth pass: settings and configuration.
     if (m_passMask == 1) {
-        if (!readBlock(measure(4), 1, show([&](auto& b, auto& d) { dec.dryRunDelay(b, d, live); })))
+        if (!readBlock(measure(4), 1, stale_group::kDryRunDelay,
+                       show([&](auto& b, auto& d) { dec.dryRunDelay(b, d, live); })))
             return false;
-        if (!readBlock(reg::kRelaySettingsLow, 4,
+        if (!readBlock(reg::kRelaySettingsLow, 4, stale_group::kRelaySettingsLow,
                        show([&](auto& b, auto& d) { dec.relaySettingsLow(b, d); })))
             return false;
-        if (!readBlock(reg::kRelaySettingsHigh, 4,
+        if (!readBlock(reg::kRelaySettingsHigh, 4, stale_group::kRelaySettingsHigh,
                        show([&](auto& b, auto& d) { dec.relaySettingsHigh(b, d); })))
             return false;
-        if (!readBlock(reg::kOperatingMode, 1,
+        if (!readBlock(reg::kOperatingMode, 1, 0,
                        show([&](auto& b, auto& d) { dec.operatingMode(b, d); })))
             return false;
-        if (!readBlock(reg::kRelayPresence, 2,
+        if (!readBlock(reg::kRelayPresence, 2, 0,
                        show([&](auto& b, auto& d) { dec.relayPresence(b, d); })))
             return false;
-        if (!readBlock(reg::kSensorSwitches, 2, [&](const RegisterBlock& b) { dec.sensors(b); }))
+        if (!readBlock(reg::kSensorSwitches, 2, 0, [&](const RegisterBlock& b) { dec.sensors(b); }))
             return false;
-        if (!readBlock(reg::kRelayState, 3, show([&](auto& b, auto& d) { dec.relayState(b, d); })))
+        if (!readBlock(reg::kRelayState, 3, stale_group::kRelayState,
+                       show([&](auto& b, auto& d) { dec.relayState(b, d); })))
             return false;
     }
 
@@ -316,6 +342,10 @@ bool PollCycle::readPass()
     // the recorder marks its records as linked only from then on.
     if (fullPass && m_failedReads == 0)
         m_values.valuesRead.store(1);
+    // A full pass asks for every block the device has: what it did not
+    // answer is shown as stale until it does.
+    if (fullPass)
+        showStale(m_asked & ~m_refreshed);
     m_passMask = (m_passMask >= 8) ? 1 : m_passMask * 2;
     return running();
 }

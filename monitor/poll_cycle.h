@@ -112,8 +112,12 @@ private:
     bool reopenLink();
     bool linkBroken(int result) const;
     // Reads a block and, if the device answered, decodes it; false when the
-    // cycle has to stop.
-    template <class Decode> bool readBlock(uint32_t first, uint32_t count, Decode decode);
+    // cycle has to stop. `group`: the stale_group of the values it refreshes
+    // (0 for a block that only configures the decoding).
+    template <class Decode>
+    bool readBlock(uint32_t first, uint32_t count, uint32_t group, Decode decode);
+    // Shows the value groups `stale` as stale (and no others).
+    void showStale(uint32_t stale);
 
     DeviceLink& m_link;
     Clock& m_clock;
@@ -132,6 +136,12 @@ private:
     uint32_t m_registersThisSecond = 0;
     uint32_t m_rateDeadline = 0;
     std::atomic<int> m_heatGraphHeight{0};
+    // Value groups (stale_group) asked for and read in the current full
+    // pass; read at least once since the start; shown as stale.
+    uint32_t m_asked = 0;
+    uint32_t m_refreshed = 0;
+    uint32_t m_everRead = 0;
+    uint32_t m_stale = 0;
     // The TCP link was found broken and has not been re-opened yet.
     bool m_linkBroken = false;
     // The state label says the link was lost: the first answer after the

@@ -18,10 +18,10 @@ public:
     {
         switch (t) {
         case QAccessible::Value:
-            return m_source->accessibleValue();
+            return m_source->spokenValue();
         case QAccessible::Description: {
             const QString own = widget()->accessibleDescription();
-            return own.isEmpty() ? m_source->accessibleValue() : own;
+            return own.isEmpty() ? m_source->spokenValue() : own;
         }
         default:
             return QAccessibleWidget::text(t);
@@ -44,6 +44,19 @@ QAccessibleInterface* factory(const QString&, QObject* object)
 
 } // namespace
 
+QString AccessibleValue::spokenValue() const
+{
+    const QString value = accessibleValue();
+    if (m_staleMark.isEmpty())
+        return value;
+    return value.isEmpty() ? m_staleMark : value + QStringLiteral(" (") + m_staleMark + u')';
+}
+
+void setStaleMarkOf(AccessibleValue& value, const QString& mark)
+{
+    value.m_staleMark = mark;
+}
+
 namespace accessibility {
 
 void install()
@@ -59,8 +72,18 @@ void valueChanged(QWidget* widget)
     QAccessibleEvent description(widget, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&description);
     const auto* source = dynamic_cast<const AccessibleValue*>(widget);
-    QAccessibleValueChangeEvent value(widget, source ? source->accessibleValue() : QString());
+    QAccessibleValueChangeEvent value(widget, source ? source->spokenValue() : QString());
     QAccessible::updateAccessibility(&value);
+}
+
+void setStaleMark(QWidget* widget, const QString& mark)
+{
+    auto* source = dynamic_cast<AccessibleValue*>(widget);
+    if (!source || source->staleMark() == mark)
+        return;
+    setStaleMarkOf(*source, mark);
+    widget->update();
+    valueChanged(widget);
 }
 
 } // namespace accessibility

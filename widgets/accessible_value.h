@@ -23,6 +23,19 @@ public:
     // state); empty when it shows nothing.
     virtual QString accessibleValue() const = 0;
     virtual QAccessible::Role accessibleRole() const = 0;
+
+    // A stale value is one that was not refreshed lately (the device did not
+    // answer for it): the widget shows it washed out, and a client hears
+    // `staleMark` (the word in the operator's language) after it. Empty while
+    // the value is fresh. Set through accessibility::setStaleMark.
+    const QString& staleMark() const { return m_staleMark; }
+    bool isStale() const { return !m_staleMark.isEmpty(); }
+    // What a client reads: the value, then the stale mark when there is one.
+    QString spokenValue() const;
+
+private:
+    friend void setStaleMarkOf(AccessibleValue& value, const QString& mark);
+    QString m_staleMark;
 };
 
 namespace accessibility {
@@ -34,5 +47,9 @@ void install();
 // Tells accessibility clients that `widget`'s value changed. Cheap when no
 // client listens.
 void valueChanged(QWidget* widget);
+
+// Gives `widget` (an AccessibleValue) its stale mark, empty for a fresh
+// value; repaints it and tells clients when that changed.
+void setStaleMark(QWidget* widget, const QString& mark);
 
 } // namespace accessibility

@@ -153,6 +153,8 @@ void CWaterTank::paintEvent(QPaintEvent*)
     paintScene(image, dpr);
     QPainter p(this);
     p.drawImage(QPoint(0, 0), image);
+    if (isStale())
+        widget_painting::washOut(p, rect(), widget_painting::fromColorRef(m_background));
 }
 
 void CWaterTank::paintScene(QImage& image, qreal dpr)

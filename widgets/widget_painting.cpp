@@ -90,4 +90,11 @@ QFont letteringFont(const QString& text, const QSize& box, int pixelSize, int mi
     return fittedFont(compactFont(pixelSize), text, box, minPixelSize);
 }
 
+void washOut(QPainter& p, const QRect& r, const QColor& background)
+{
+    QColor veil = background;
+    veil.setAlpha(170);
+    p.fillRect(r, veil);
+}
+
 } // namespace widget_painting

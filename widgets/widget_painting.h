@@ -35,4 +35,8 @@ QFont fittedFont(QFont font, const QString& text, const QSize& box, int minPixel
 // made smaller if even that does not fit.
 QFont letteringFont(const QString& text, const QSize& box, int pixelSize, int minPixelSize = 6);
 
+// Washes what was painted in `r` out towards `background`, the look of a
+// stale value: still readable, plainly not live.
+void washOut(QPainter& p, const QRect& r, const QColor& background);
+
 } // namespace widget_painting

@@ -89,4 +89,6 @@ void CXLabel::paintEvent(QPaintEvent*)
     p.setFont(m_font);
     p.setPen(widget_painting::fromColorRef(m_text));
     p.drawText(rect(), Qt::AlignHCenter | Qt::AlignTop, forDrawing(shownText()));
+    if (isStale())
+        widget_painting::washOut(p, rect(), widget_painting::fromColorRef(m_background));
 }

@@ -61,5 +61,7 @@ void CXLed::paintEvent(QPaintEvent*)
     if (pixmap.isNull())
         return;
     QPainter p(this);
+    if (isStale())
+        p.setOpacity(0.35); // the lamp fades into the group it sits in
     p.drawPixmap(0, 0, pixmap);
 }

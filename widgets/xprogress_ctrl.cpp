@@ -91,4 +91,6 @@ void CXProgressCtrl::paintEvent(QPaintEvent*)
         p.restore();
     }
     widget_painting::drawSunkenEdge(p, rect());
+    if (isStale())
+        widget_painting::washOut(p, rect(), widget_painting::fromColorRef(m_background));
 }

@@ -137,6 +137,9 @@ private:
     void nameForScreenReaders();
     void stopThreads();
     void showState(const DisplayState& d, const DisplayState* before);
+    // Washes out the values of the stale groups (stale_group) and has a
+    // screen reader say so; the others are shown as live.
+    void showStale(uint32_t stale);
 
     MainWindowServices m_services;
     DialogUnits m_units;

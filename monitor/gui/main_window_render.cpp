@@ -4,6 +4,7 @@
 #include "monitor/gui/main_window.h"
 
 #include "foundation/language.h"
+#include "foundation/text_ids.h"
 #include "widgets/graph.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_error_ctrl.h"
@@ -47,6 +48,31 @@ void setUnit(CXLabel* label, const QString& text)
 }
 
 } // namespace
+
+void CCPL_HL20Dlg::showStale(uint32_t stale)
+{
+    using namespace stale_group;
+    const QString word = m_services.language.text(text_id::kStaleValue);
+    const auto mark = [&](uint32_t groups, std::initializer_list<QWidget*> widgets) {
+        const QString shown = (stale & groups) != 0 ? word : QString();
+        for (QWidget* w : widgets)
+            accessibility::setStaleMark(w, shown);
+    };
+    mark(kSensors | kStatus, {m_tank});
+    mark(kExternalInputs, {m_input1, m_input2});
+    mark(kDryRunDelay, {m_dryRunDelay});
+    mark(kCurrents, {m_currents[0], m_currents[1], m_currents[2], m_zeroSequence, m_currentBars[0],
+                     m_currentBars[1], m_currentBars[2]});
+    mark(kVoltages, {m_voltages[0], m_voltages[1], m_voltages[2], m_insulation, m_voltageBars[0],
+                     m_voltageBars[1], m_voltageBars[2]});
+    mark(kRelaySettingsLow,
+         {m_relaySettings[0], m_relaySettings[1], m_relaySettings[2], m_relaySettings[3]});
+    mark(kRelaySettingsHigh,
+         {m_relaySettings[4], m_relaySettings[5], m_relaySettings[6], m_relaySettings[7]});
+    mark(kHeat, {m_heating});
+    mark(kRelayState, {m_locked, m_loadRelay});
+    mark(kStatus, {m_pumpRelay1, m_secondRelay, m_fault, m_autoRestart, m_hysteresis});
+}
 
 void CCPL_HL20Dlg::render()
 {
@@ -176,6 +202,8 @@ void CCPL_HL20Dlg::showState(const DisplayState& d, const DisplayState* before)
         if (added)
             m_alarmList->scrollToTop();
     }
+
+    showStale(d.staleValues);
 
     // Window.
     if (windowTitle() != d.windowTitle)

@@ -3,8 +3,10 @@
 // the operator's language and their current value, not a nameless "filler".
 
 #include "foundation/text_ids.h"
+#include "hl20dll.h"
 #include "main_window_fixture.h"
 #include "monitor/gui/main_window_controls.h"
+#include "station/register_map.h"
 #include "widgets/accessible_value.h"
 #include "widgets/icon_button.h"
 #include "widgets/xlabel.h"
@@ -53,6 +55,8 @@ class MainWindowAccessibilityTest : public QObject
 private slots:
     void readsLiveValuesInTheOperatorsLanguage_data();
     void readsLiveValuesInTheOperatorsLanguage();
+    void valuesTheDeviceStopsAnsweringForReadAsStale_data();
+    void valuesTheDeviceStopsAnsweringForReadAsStale();
 };
 
 void MainWindowAccessibilityTest::readsLiveValuesInTheOperatorsLanguage_data()
@@ -112,6 +116,48 @@ void MainWindowAccessibilityTest::readsLiveValuesInTheOperatorsLanguage()
         if (custom)
             QVERIFY2(!read(child).name.isEmpty(), qPrintable(child->objectName()));
     }
+    QVERIFY(w.close());
+}
+
+void MainWindowAccessibilityTest::valuesTheDeviceStopsAnsweringForReadAsStale_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("staleVolts");
+    QTest::addRow("Russian") << 0 << QStringLiteral("231 В (устарело)");
+    QTest::addRow("English") << 1 << QStringLiteral("231 V (stale)");
+}
+
+// The device answers the voltages' block with an exception: the voltages,
+// their bars and the insulation read as stale, the currents stay live; once
+// it answers again they are live again.
+void MainWindowAccessibilityTest::valuesTheDeviceStopsAnsweringForReadAsStale()
+{
+    QFETCH(int, language);
+    QFETCH(QString, staleVolts);
+    WindowFixture f;
+    f.language.setLanguage(language);
+    loadStation(f.link, true);
+    CCPL_HL20Dlg& w = f.build();
+    w.OnConnect();
+    const QString volts = staleVolts.section(u' ', 0, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(read(f.control<CXLabel>(kVoltageL1)).value, volts, kWait);
+    const QString amps = read(f.control<CXLabel>(kCurrentL1)).value;
+    QVERIFY(!amps.isEmpty());
+
+    f.link.setReadHook([](const FakeLink::Request& r) -> std::optional<int> {
+        if (r.first == reg::kPhaseVoltages)
+            return HL20_DEVICE_EXCEPTION;
+        return std::nullopt;
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(read(f.control<CXLabel>(kVoltageL1)).value, staleVolts, kWait);
+    QVERIFY(f.control<CXLabel>(kVoltageL1)->isStale());
+    QVERIFY(f.control<CXLabel>(kInsulation)->isStale());
+    QCOMPARE(read(f.control<CXLabel>(kCurrentL1)).value, amps);
+    QCOMPARE(read(f.control<CXLabel>(kLinkState)).value, f.language.text(text_id::kConnected));
+
+    f.link.setReadHook({});
+    QTRY_COMPARE_WITH_TIMEOUT(read(f.control<CXLabel>(kVoltageL1)).value, volts, kWait);
+    QVERIFY(!f.control<CXLabel>(kInsulation)->isStale());
     QVERIFY(w.close());
 }
 

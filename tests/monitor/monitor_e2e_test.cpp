@@ -275,6 +275,37 @@ TEST_P(MonitorOnSim, SilentDeviceRaisesAlarm31AndComesBackWithoutReconnecting)
     EXPECT_EQ(rig.link.opens.load(), 1); // no reconnect
 }
 
+// A device that answers some blocks with an exception stays "Connected", but
+// the values it did not refresh in the last full pass are marked stale, and
+// only these; once it answers again they are live again.
+TEST_P(MonitorOnSim, ValuesTheDeviceRefusesAreMarkedStale)
+{
+    rig.settings.nTimeout = kAnsweringTimeoutMs;
+    ASSERT_NO_FATAL_FAILURE(pin(152, 1));
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_TRUE(polledACycle());
+    EXPECT_EQ(rig.display().staleValues, 0u);
+    const struct
+    {
+        const char* fault;
+        uint32_t stale;
+    } rows[] = {
+        {"exception 100 4", stale_group::kSensors},
+        {"exception 240 4", stale_group::kStatus},
+        {"exception 110 2", stale_group::kVoltages},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fault);
+        ASSERT_TRUE(sim.command(row.fault));
+        EXPECT_TRUE(eventually([&] { return rig.display().staleValues == row.stale; }))
+            << rig.display().staleValues;
+        EXPECT_EQ(rig.display().linkStateText, rig.text(text_id::kConnected));
+        ASSERT_TRUE(sim.command("exception clear"));
+        EXPECT_TRUE(eventually([&] { return rig.display().staleValues == 0; }))
+            << rig.display().staleValues;
+    }
+}
+
 TEST_P(MonitorOnSim, PumpCommandsReachTheCommandRegister)
 {
     rig.settings.nTimeout = kAnsweringTimeoutMs;
