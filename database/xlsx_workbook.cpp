@@ -2,6 +2,10 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 XlsxWorkbookWriter::XlsxWorkbookWriter(const std::string& path)
 {
     lxw_workbook_options options{};
@@ -50,6 +54,8 @@ bool XlsxWorkbookWriter::addRow(std::span<const WorkbookCell> cells)
         if (e != LXW_NO_ERROR)
             return fail(lxw_strerror(e));
     }
+    if (const int error = failedWriteError(); error != 0)
+        return fail(std::strerror(error));
     if (m_row == 0) {
         // The header stays in view while the day scrolls by; columns wide
         // enough for it.
@@ -69,10 +75,29 @@ bool XlsxWorkbookWriter::close()
 {
     if (!m_book)
         return fail("the workbook could not be created");
+    if (const int error = failedWriteError(); error != 0)
+        return fail(std::strerror(error));
     lxw_workbook* book = m_book;
     m_book = nullptr;
+    errno = 0;
     const lxw_error e = workbook_close(book);
     if (e != LXW_NO_ERROR)
         return fail(lxw_strerror(e));
+    // The library copies each sheet through temporary files of its own
+    // without looking at what their writes return: a full disk or a
+    // file-size limit would end in a workbook with its sheets cut short,
+    // reported as written. Such a refused write leaves its reason in errno,
+    // and these values come from nothing else.
+    if (errno == EFBIG || errno == ENOSPC || errno == EDQUOT || errno == EIO)
+        return fail(std::strerror(errno));
     return true;
+}
+
+int XlsxWorkbookWriter::failedWriteError() const
+{
+    // Rows go to the sheet's temporary file as they are added; a write
+    // refused there (unchecked by the library) shows on the stream.
+    if (m_sheet && m_sheet->file && std::ferror(m_sheet->file))
+        return errno != 0 ? errno : EIO;
+    return 0;
 }

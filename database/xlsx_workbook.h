@@ -23,6 +23,9 @@ public:
     uint64_t maxRowsPerSheet() const override { return kMaxRows; }
 
 private:
+    // The reason of a write the library's temporary file refused, 0 if none.
+    int failedWriteError() const;
+
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_headerFormat = nullptr;
