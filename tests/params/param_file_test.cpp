@@ -118,8 +118,8 @@ TEST_F(ParamFileTest, AKeyThatCannotBeWrittenAsksCancelTryContinue)
               param_file::Outcome::Cancelled);
     ASSERT_EQ(prompter.count(), 1u);
     EXPECT_EQ(prompter.asked()[0].text,
-              QStringLiteral(
-                  "Error save param 'address:150'\r\n\"[ 150 address ] odE : Operation mode\""));
+              QStringLiteral("Error save param 'address:150'\r\n\"[ 150 address ] odE : Operation "
+                             "mode\"\r\nReason: a folder stands in the place of the file."));
     EXPECT_EQ(prompter.asked()[0].buttons, PromptButtons::CancelTryContinue);
 
     for (int i = 0; i < 29; ++i)
@@ -224,7 +224,7 @@ TEST_F(ParamFileTest, AFileThatCannotBeReadOrIsRefusedIsNotReportedAsLoaded)
         {"pipe.hlc20",
          [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
          "it is not an ordinary file (a pipe, a socket or a device)"},
-        {"<b>bold</b>.hlc20", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); },
+        {"<h1>x<img src=x>&amp;.hlc20", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); },
          "a folder stands in the place of the file"},
     };
     for (const Row& row : rows) {
