@@ -131,7 +131,7 @@ TEST_P(ExportCli, AFileSizeLimitIsAMessageAndLeavesNothingBehind)
     }
 
     const CliRun r =
-        runExport({QStringLiteral("--format"), format, QStringLiteral("-o"), out, day}, 64 * 1024);
+        runExport({QStringLiteral("--format"), format, QStringLiteral("-o"), out, day}, 8 * 1024);
     EXPECT_EQ(r.exitCode, 1) << "a normal exit, not one by a signal: " << r.err.toStdString();
     EXPECT_TRUE(r.err.startsWith(day + QStringLiteral(": "))) << r.err.toStdString();
     EXPECT_TRUE(
