@@ -6,6 +6,7 @@
 #include "foundation/data_root.h"
 #include "foundation/device_link.h"
 #include "foundation/station_text.h"
+#include "foundation/temporary_file.h"
 #include "service/station_log.h"
 #include "service/station_options.h"
 #include "service/station_service.h"
@@ -78,6 +79,10 @@ int main(int argc, char** argv)
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("hlc20-station"));
+    // Under a file-size limit (ulimit -f, LimitFSIZE= of the unit) a record
+    // past it fails with EFBIG and is reported, instead of the signal ending
+    // the service in the middle of a recording.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (!catchStopSignals()) {
         print(stderr, QString::fromLocal8Bit(std::strerror(errno)));
         return StationService::ExitFailed;
@@ -90,6 +95,9 @@ int main(int argc, char** argv)
         resolveAppPaths(QCoreApplication::applicationDirPath(), home,
                         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                             QStringLiteral("/CPL_HLC20"));
+
+    // A recorder killed while it made a day file leaves its temporary file.
+    temporary_file::removeStale(paths.databaseDir());
 
     StationLog log;
     Hl20DllLink link;
