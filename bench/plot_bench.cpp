@@ -12,7 +12,7 @@
 //   plot_bench [runs]
 
 #include "database/day_loader.h"
-#include "database/gui/graph_mix.h"
+#include "database/gui/plot_widget.h"
 #include "database/series_scale.h"
 #include "foundation/language.h"
 #include "tests/database/day_fixture.h"

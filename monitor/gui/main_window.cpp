@@ -1,6 +1,6 @@
 #include "monitor/gui/main_window.h"
 
-#include "database/gui/data_dlg.h"
+#include "database/gui/database_window.h"
 #include "database/gui/export_day_file.h"
 #include "database/gui/qt_save_file_chooser.h"
 #include "foundation/clock.h"

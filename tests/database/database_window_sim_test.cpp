@@ -5,8 +5,8 @@
 // recorder's clock is accelerated.
 
 #include "database/database_options.h"
-#include "database/gui/data_dlg.h"
-#include "database/gui/graph_mix.h"
+#include "database/gui/database_window.h"
+#include "database/gui/plot_widget.h"
 #include "database/recorder.h"
 #include "day_file_records.h"
 #include "foundation/settings_record.h"
@@ -124,4 +124,4 @@ void DataDlgSimTest::recordsFromTheSimulatorAndPlotsIt()
 }
 
 QTEST_MAIN(DataDlgSimTest)
-#include "data_dlg_sim_test.moc"
+#include "database_window_sim_test.moc"

@@ -1,10 +1,10 @@
 // Pictures of the database window for the documentation, in Russian and
 // English: a full fixture day with three series, once in cursor mode over
 // the whole day and once zoomed to an afternoon hour with its event.
-// data_dlg_screenshots <folder>; not a test.
+// database_window_screenshots <folder>; not a test.
 
-#include "database/gui/data_dlg.h"
-#include "database/gui/graph_mix.h"
+#include "database/gui/database_window.h"
+#include "database/gui/plot_widget.h"
 #include "database/recorder.h"
 #include "day_fixture.h"
 #include "foundation/language.h"

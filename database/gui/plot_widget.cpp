@@ -1,4 +1,4 @@
-#include "database/gui/graph_mix.h"
+#include "database/gui/plot_widget.h"
 
 #include "foundation/language.h"
 #include "widgets/widget_painting.h"

@@ -4,7 +4,7 @@
 
 #include "../monitor/main_window_fixture.h"
 #include "database/database_text.h"
-#include "database/gui/data_dlg.h"
+#include "database/gui/database_window.h"
 #include "monitor/gui/main_window_controls.h"
 
 #include <QPushButton>
@@ -49,4 +49,4 @@ void DataDlgMainWindowTest::databaseButtonShowsOneWindow()
 }
 
 QTEST_MAIN(DataDlgMainWindowTest)
-#include "data_dlg_main_window_test.moc"
+#include "database_window_main_window_test.moc"

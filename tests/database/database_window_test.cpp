@@ -6,8 +6,8 @@
 #include "database/data_view_prefs.h"
 #include "database/database_options.h"
 #include "database/database_text.h"
-#include "database/gui/data_dlg.h"
-#include "database/gui/graph_mix.h"
+#include "database/gui/database_window.h"
+#include "database/gui/plot_widget.h"
 #include "database/recorder.h"
 #include "day_fixture.h"
 #include "foundation/language.h"
@@ -567,4 +567,4 @@ void DataDlgTest::calendarMarksDaysWithFilesAndLoadsOne()
 }
 
 QTEST_MAIN(DataDlgTest)
-#include "data_dlg_test.moc"
+#include "database_window_test.moc"

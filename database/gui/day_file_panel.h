@@ -1,0 +1,75 @@
+#pragma once
+// The day-file panel of the database window: the list of day files with
+// Refresh, Delete, Delete all, Export and the calendar of days with files,
+// the list's context menu and the timer that lists a new day file after a
+// record button. It renders a DayFileList and asks the window to load or
+// export the chosen day.
+
+#include "database/day_file_list.h"
+
+#include <QObject>
+#include <QString>
+
+class CLanguage;
+class Prompter;
+class QGroupBox;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+class QWidget;
+
+namespace database_window_layout {
+class Placer;
+}
+
+class DayFilePanel : public QObject
+{
+    Q_OBJECT
+public:
+    // The timer that refreshes the list after a record button.
+    static constexpr int kListTimerId = 554678;
+
+    DayFilePanel(const QString& folder, Prompter& prompter, const CLanguage& language,
+                 const database_window_layout::Placer& placer, QObject* parent = nullptr);
+
+    // RefreshFileList: reads the folder anew and shows it, nothing selected.
+    void RefreshFileList();
+    // Lists the folder again after `delayMs` (a new day file appears).
+    void refreshLater(int delayMs);
+
+    const DayFileList& list() const { return m_files; }
+    // The selected row, -1 for none.
+    int selectedFile() const;
+    QString selectedPath() const;
+    QString selectedName() const;
+    QTimer* listTimer() const { return m_listTimer; }
+    QGroupBox* group() const { return m_group; }
+
+signals:
+    // The operator chose a day to load (double click, calendar).
+    void loadRequested();
+    // The Export button or menu item: `dayFilePath` is the selected file.
+    void exportRequested(const QString& dayFilePath);
+
+private:
+    void fillFileTable();
+    void updateFileButtons();
+    void OnDelete();
+    void OnDeleteAll();
+    void OnExport();
+    void OnFileContextMenu(const QPoint& pos);
+    void OnCalendar();
+
+    const CLanguage& m_language;
+    Prompter& m_prompter;
+    DayFileList m_files;
+    QWidget* m_content = nullptr;
+    QGroupBox* m_group = nullptr;
+    QTableWidget* m_fileTable = nullptr;
+    QPushButton* m_export = nullptr;
+    QPushButton* m_delete = nullptr;
+    QPushButton* m_deleteAll = nullptr;
+    QPushButton* m_refresh = nullptr;
+    QPushButton* m_calendar = nullptr;
+    QTimer* m_listTimer = nullptr;
+};
