@@ -37,39 +37,32 @@ QString DayFileList::pathOf(int index) const
 
 void DayFileList::refresh()
 {
-    using namespace day_file_list_text;
-    m_entries.clear();
-    const QDir dir(m_folder);
+    apply(scan(m_folder));
+}
+
+DayFolderScan DayFileList::scan(const QString& folder)
+{
+    DayFolderScan result;
+    const QDir dir(folder);
     const QStringList names =
         dir.entryList({QStringLiteral("*.db")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
     int order = 0;
     for (const QString& name : names) {
-        const QString path = dir.filePath(name);
         DayFileReader reader;
-        unsigned question = 0;
-        switch (reader.open(path)) {
+        switch (reader.open(dir.filePath(name))) {
         case DayFileReader::Status::Ok:
             break;
         case DayFileReader::Status::TooShort:
+            result.refused.push_back({name, DayFileCheck::TooShort});
+            continue;
         case DayFileReader::Status::BadMagic:
-            question = kCorruptRemove;
-            break;
+            result.refused.push_back({name, DayFileCheck::BadMagic});
+            continue;
         case DayFileReader::Status::WrongVersion:
-            question = kWrongVersionRemove;
-            break;
+            result.refused.push_back({name, DayFileCheck::WrongVersion});
+            continue;
         case DayFileReader::Status::OpenFailed:
         case DayFileReader::Status::ReadFailed:
-            continue;
-        }
-        if (question != 0) {
-            PromptRequest r;
-            r.caption = m_language.text(kCaptionError);
-            r.text = fillIn(m_language.text(question), {name});
-            r.icon = PromptIcon::Error;
-            r.buttons = PromptButtons::YesNo;
-            r.defaultButton = 1;
-            if (m_prompter.ask(r) == PromptAnswer::Yes)
-                day_file::remove(path);
             continue;
         }
         DayFileEntry entry;
@@ -77,14 +70,43 @@ void DayFileList::refresh()
         entry.date = reader.header().date;
         entry.first = reader.firstRecordTime();
         entry.order = order++;
-        m_entries.push_back(entry);
+        result.entries.push_back(entry);
     }
     // Each item went in at the top of the list, so equal dates keep the
     // reverse of the listing order.
-    std::reverse(m_entries.begin(), m_entries.end());
+    std::reverse(result.entries.begin(), result.entries.end());
     std::stable_sort(
-        m_entries.begin(), m_entries.end(),
+        result.entries.begin(), result.entries.end(),
         [](const DayFileEntry& a, const DayFileEntry& b) { return laterDay(a.date, b.date); });
+    return result;
+}
+
+void DayFileList::apply(const DayFolderScan& scan)
+{
+    using namespace day_file_list_text;
+    const QDir dir(m_folder);
+    for (const DayFolderScan::Refused& bad : scan.refused) {
+        PromptRequest r;
+        r.caption = m_language.text(kCaptionError);
+        r.text =
+            fillIn(m_language.text(bad.check == DayFileCheck::WrongVersion ? kWrongVersionRemove
+                                                                           : kCorruptRemove),
+                   {bad.name});
+        r.icon = PromptIcon::Error;
+        r.buttons = PromptButtons::YesNo;
+        r.defaultButton = 1;
+        if (m_prompter.ask(r) != PromptAnswer::Yes)
+            continue;
+        // The folder was read a moment ago, maybe on another thread: a file
+        // that has become a good day file meanwhile is not deleted.
+        const QString path = dir.filePath(bad.name);
+        DayFileReader reader;
+        if (reader.open(path) != DayFileReader::Status::Ok) {
+            reader.close();
+            day_file::remove(path);
+        }
+    }
+    m_entries = scan.entries;
 }
 
 int DayFileList::indexOfDate(const DayDate& date) const

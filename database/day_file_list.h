@@ -39,6 +39,21 @@ struct DayFileEntry
 // than `b` (year, then month, then day decide).
 bool laterDay(const DayDate& a, const DayDate& b);
 
+// What a look into the folder found: the good files, sorted newest first,
+// and the files that fail the check, in listing order. Reading the folder
+// is the slow part (a header of every file); it asks nothing, so it may
+// run on any thread.
+struct DayFolderScan
+{
+    struct Refused
+    {
+        QString name;
+        DayFileCheck check = DayFileCheck::Valid;
+    };
+    std::vector<DayFileEntry> entries;
+    std::vector<Refused> refused;
+};
+
 class DayFileList
 {
 public:
@@ -48,6 +63,10 @@ public:
     // are skipped; too short, wrong magic or another version are offered for
     // deletion (No by default) and left out of the list.
     void refresh();
+    // The two halves of refresh(): the look into the folder (any thread)
+    // and taking its result, which asks about the refused files.
+    static DayFolderScan scan(const QString& folder);
+    void apply(const DayFolderScan& scan);
 
     const std::vector<DayFileEntry>& entries() const { return m_entries; }
     QString folder() const { return m_folder; }

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -52,9 +53,10 @@ CDataDlg::CDataDlg(const DataDlgServices& services, QWidget* owner)
     setAutoFillBackground(true);
 
     QPointer<CDataDlg> self(this);
-    m_loader =
-        std::make_unique<DayLoader>([self](uint64_t ticket, std::shared_ptr<const LoadedDay> day) {
-            // Runs on the worker: the window takes the result on its own thread.
+    // The loader calls back on its worker: the window takes each result on
+    // its own thread.
+    m_loader = std::make_unique<DayLoader>(
+        [self](uint64_t ticket, std::shared_ptr<LoadedDay> day) {
             QMetaObject::invokeMethod(
                 self.data(),
                 [self, ticket, day = std::move(day)]() mutable {
@@ -62,7 +64,20 @@ CDataDlg::CDataDlg(const DataDlgServices& services, QWidget* owner)
                         self->onLoaded(ticket, std::move(day));
                 },
                 Qt::QueuedConnection);
+        },
+        [self](uint64_t ticket, std::shared_ptr<DayFolderScan> scan) {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, ticket, scan = std::move(scan)] {
+                    if (self)
+                        self->m_files->onListed(ticket, *scan);
+                },
+                Qt::QueuedConnection);
         });
+    m_viewSaveTimer = new QTimer(this);
+    m_viewSaveTimer->setObjectName(QStringLiteral("viewSaveTimer"));
+    m_viewSaveTimer->setSingleShot(true);
+    connect(m_viewSaveTimer, &QTimer::timeout, this, &CDataDlg::flushPrefs);
 
     createControls();
     connectCommands();
@@ -88,6 +103,7 @@ CDataDlg::CDataDlg(const DataDlgServices& services, QWidget* owner)
 
 CDataDlg::~CDataDlg()
 {
+    flushPrefs();
     m_services.recorder.setRecordButtonsListener({});
     // The worker ends before the controls it reports to go away.
     m_loader.reset();
@@ -179,7 +195,8 @@ void CDataDlg::createControls()
         m_navButtons[i] = b;
     }
 
-    m_files = new DayFilePanel(m_services.databaseDir, m_services.prompter, lang, placer, this);
+    m_files = new DayFilePanel(m_services.databaseDir, m_services.prompter, lang, *m_loader, placer,
+                               this);
     m_record =
         new RecordPanel(lang, m_services.prompter, m_services.recorder, background, placer, this);
     m_series = new SeriesPanel(lang, m_services.prompter, m_services.colors, *m_plot, placer, this);
@@ -239,6 +256,16 @@ void CDataDlg::connectCommands()
 
 void CDataDlg::savePrefs()
 {
+    m_viewChanged = true;
+    m_viewSaveTimer->start(kViewSaveDelayMs);
+}
+
+void CDataDlg::flushPrefs()
+{
+    m_viewSaveTimer->stop();
+    if (!m_viewChanged)
+        return;
+    m_viewChanged = false;
     // A profile that cannot be written only costs the remembered view.
     data_view_prefs::save(m_services.profile, m_series->prefs());
 }
@@ -269,6 +296,12 @@ void CDataDlg::closeEvent(QCloseEvent* event)
     // The window lives as long as the main window: closing only hides it.
     event->ignore();
     hide();
+}
+
+void CDataDlg::hideEvent(QHideEvent* event)
+{
+    flushPrefs();
+    QDialog::hideEvent(event);
 }
 
 void CDataDlg::keyPressEvent(QKeyEvent* event)
@@ -302,7 +335,7 @@ bool CDataDlg::LoadDayFile()
     return true;
 }
 
-void CDataDlg::onLoaded(uint64_t ticket, std::shared_ptr<const LoadedDay> day)
+void CDataDlg::onLoaded(uint64_t ticket, std::shared_ptr<LoadedDay> day)
 {
     // An older request finishing after a newer one is not shown.
     if (ticket != m_loadingTicket)

@@ -57,6 +57,10 @@ public:
     static constexpr int kRecordListDelayMs = RecordPanel::kRecordListDelayMs;
     static constexpr int kListDelayMs = RecordPanel::kListDelayMs;
     static constexpr int kSeriesCount = SeriesPanel::kSeriesCount;
+    // A change of the view is remembered after this pause, or when the
+    // window is hidden or destroyed, whichever comes first: not a profile
+    // write (and its flushes to disk) for every click.
+    static constexpr int kViewSaveDelayMs = 2000;
 
     // `owner` is the main window: the database window is a window of its
     // own (no child of it, so the two windows' controls never mix), kept
@@ -75,6 +79,8 @@ public:
     bool LoadDayFile();
     // True while a file is being read.
     bool isLoading() const { return m_loadingTicket != 0; }
+    // True while the folder is being read for the list.
+    bool isRefreshing() const { return m_files->isRefreshing(); }
     void FillEventHistory();
     void RecomputeSeriesScale();
     // Sets the record, pause and stop buttons from the control word. Safe
@@ -85,6 +91,7 @@ public:
     const DayFileList& fileList() const { return m_files->list(); }
     const SeriesScale& scale() const { return m_series->scale(); }
     QTimer* listTimer() const { return m_files->listTimer(); }
+    QTimer* viewSaveTimer() const { return m_viewSaveTimer; }
     // The content widget at its design size (what a screenshot shows).
     QWidget* content() const { return m_content; }
 
@@ -94,14 +101,18 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void createControls();
     void connectCommands();
+    // The view changed: remembered after a pause.
     void savePrefs();
+    // Writes a changed view now.
+    void flushPrefs();
     void redrawPlot();
-    void onLoaded(uint64_t ticket, std::shared_ptr<const LoadedDay> day);
+    void onLoaded(uint64_t ticket, std::shared_ptr<LoadedDay> day);
 
     void OnSave();
     void OnPlotMode(int mode);
@@ -125,4 +136,6 @@ private:
     RecordPanel* m_record = nullptr;
     QTableWidget* m_eventTable = nullptr;
     std::array<CIconButton*, 6> m_navButtons{};
+    QTimer* m_viewSaveTimer = nullptr;
+    bool m_viewChanged = false;
 };

@@ -1,6 +1,7 @@
 #include "database/gui/day_file_panel.h"
 
 #include "database/database_text.h"
+#include "database/day_loader.h"
 #include "database/gui/database_window_controls.h"
 #include "database/gui/database_window_layout.h"
 #include "database/gui/database_window_parts.h"
@@ -21,8 +22,9 @@ using namespace database_text;
 using namespace database_window;
 
 DayFilePanel::DayFilePanel(const QString& folder, Prompter& prompter, const CLanguage& language,
-                           const database_window_layout::Placer& placer, QObject* parent)
-    : QObject(parent), m_language(language), m_prompter(prompter),
+                           DayLoader& loader, const database_window_layout::Placer& placer,
+                           QObject* parent)
+    : QObject(parent), m_language(language), m_prompter(prompter), m_loader(loader),
       m_files(folder, prompter, language), m_content(placer.content())
 {
     QWidget* c = m_content;
@@ -66,7 +68,22 @@ DayFilePanel::DayFilePanel(const QString& folder, Prompter& prompter, const CLan
 void DayFilePanel::RefreshFileList()
 {
     m_listTimer->stop();
+    // A year of day files costs tens of milliseconds to read, seconds on a
+    // slow disk after a restart: the window goes on meanwhile.
+    m_listTicket = m_loader.list(m_files.folder());
+    if (m_listTicket != 0)
+        return;
+    // Without the worker the list is still read, here.
     m_files.refresh();
+    fillFileTable();
+}
+
+void DayFilePanel::onListed(uint64_t ticket, const DayFolderScan& scan)
+{
+    if (ticket != m_listTicket)
+        return;
+    m_listTicket = 0;
+    m_files.apply(scan);
     fillFileTable();
 }
 
@@ -77,6 +94,8 @@ void DayFilePanel::refreshLater(int delayMs)
 
 void DayFilePanel::fillFileTable()
 {
+    // A year of files is a thousand cells: laid out once, not per cell.
+    m_fileTable->setUpdatesEnabled(false);
     m_fileTable->clearContents();
     m_fileTable->setRowCount(int(m_files.entries().size()));
     int row = 0;
@@ -87,6 +106,7 @@ void DayFilePanel::fillFileTable()
         ++row;
     }
     m_fileTable->clearSelection();
+    m_fileTable->setUpdatesEnabled(true);
     updateFileButtons();
 }
 

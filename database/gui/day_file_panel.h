@@ -11,6 +11,7 @@
 #include <QString>
 
 class CLanguage;
+class DayLoader;
 class Prompter;
 class QGroupBox;
 class QPushButton;
@@ -29,11 +30,20 @@ public:
     // The timer that refreshes the list after a record button.
     static constexpr int kListTimerId = 554678;
 
+    // The folder is read on `loader`'s worker; its results come back
+    // through onListed().
     DayFilePanel(const QString& folder, Prompter& prompter, const CLanguage& language,
-                 const database_window_layout::Placer& placer, QObject* parent = nullptr);
+                 DayLoader& loader, const database_window_layout::Placer& placer,
+                 QObject* parent = nullptr);
 
-    // RefreshFileList: reads the folder anew and shows it, nothing selected.
+    // RefreshFileList: reads the folder anew on the worker and then shows
+    // it, nothing selected. The list stays as it is meanwhile.
     void RefreshFileList();
+    // True while the folder is being read.
+    bool isRefreshing() const { return m_listTicket != 0; }
+    // The worker's look into the folder for request `ticket`; an older
+    // request than the last is dropped.
+    void onListed(uint64_t ticket, const DayFolderScan& scan);
     // Lists the folder again after `delayMs` (a new day file appears).
     void refreshLater(int delayMs);
 
@@ -62,7 +72,9 @@ private:
 
     const CLanguage& m_language;
     Prompter& m_prompter;
+    DayLoader& m_loader;
     DayFileList m_files;
+    uint64_t m_listTicket = 0;
     QWidget* m_content = nullptr;
     QGroupBox* m_group = nullptr;
     QTableWidget* m_fileTable = nullptr;

@@ -306,7 +306,7 @@ TEST_F(DayFolder, LoadingReadsWholeRecordsOnAWorker)
     std::condition_variable cv;
     std::vector<std::pair<uint64_t, std::shared_ptr<const LoadedDay>>> done;
     {
-        DayLoader loader([&](uint64_t ticket, std::shared_ptr<const LoadedDay> day) {
+        DayLoader loader([&](uint64_t ticket, std::shared_ptr<LoadedDay> day) {
             std::lock_guard lock(mutex);
             done.emplace_back(ticket, std::move(day));
             cv.notify_all();
@@ -325,6 +325,74 @@ TEST_F(DayFolder, LoadingReadsWholeRecordsOnAWorker)
         EXPECT_EQ(done[1].second->status, LoadedDay::Status::Invalid);
     }
     EXPECT_EQ(loadDayFile(path("missing.db")).status, LoadedDay::Status::OpenFailed);
+}
+
+TEST_F(DayFolder, AGrowingDayIsReadOnlyFromWhatWasAppended)
+{
+    std::vector<_tagSTRUCT_DATA> records = {dayRecord(8, 0, 0, true, {{1, 5}})};
+    const DayDate date{12, 12, 2026};
+    ASSERT_TRUE(writeDayFile(path("today.db"), date, records));
+    const LoadedDay whole = loadDayFile(path("today.db"));
+    ASSERT_EQ(whole.status, LoadedDay::Status::Ok);
+    EXPECT_EQ(whole.date, date);
+
+    // Two more records and half of a third, as while the recorder writes.
+    records.push_back(dayRecord(8, 0, 1, true, {{1, 6}}));
+    records.push_back(dayRecord(8, 0, 2, false));
+    ASSERT_TRUE(writeDayFile(path("today.db"), date, records, 1, QByteArray(30, '\0')));
+    const LoadedDay grown = loadAppended(path("today.db"), date, whole.records.size());
+    ASSERT_EQ(grown.status, LoadedDay::Status::Ok);
+    EXPECT_EQ(grown.first, 1u);
+    EXPECT_EQ(grown.records, std::vector<_tagSTRUCT_DATA>(records.begin() + 1, records.end()));
+    EXPECT_TRUE(loadAppended(path("today.db"), date, 3).records.empty());
+
+    // Another day under the name, a shorter file or a damaged one is no
+    // longer the day that was loaded.
+    const struct
+    {
+        const char* name;
+        DayDate date;
+        size_t records;
+    } changed[] = {{"other date", {13, 12, 2026}, 3}, {"shorter", date, 1}};
+    for (const auto& c : changed) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeDayFile(
+            path("today.db"), c.date,
+            std::vector<_tagSTRUCT_DATA>(records.begin(), records.begin() + long(c.records))));
+        EXPECT_EQ(loadAppended(path("today.db"), date, 2).status, LoadedDay::Status::Changed);
+    }
+    QFile::resize(path("today.db"), 20);
+    EXPECT_EQ(loadAppended(path("today.db"), date, 2).status, LoadedDay::Status::Changed);
+}
+
+TEST_F(DayFolder, TheFolderIsReadOnTheWorkerAndAskedAboutOnTheCallersThread)
+{
+    ASSERT_TRUE(writeDayFile(path("01022024.db"), {1, 2, 2024}, {dayRecord(6, 30, 5)}));
+    ASSERT_TRUE(writeDayFile(path("02022024.db"), {2, 2, 2024}, {}, 3));
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::shared_ptr<DayFolderScan> scan;
+    {
+        DayLoader loader({}, [&](uint64_t, std::shared_ptr<DayFolderScan> s) {
+            std::lock_guard lock(mutex);
+            scan = std::move(s);
+            cv.notify_all();
+        });
+        ASSERT_NE(loader.list(m_dir.path()), 0u);
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return scan != nullptr; }));
+    }
+    // Reading asked nothing; the refused file is asked about when the
+    // result is taken.
+    EXPECT_TRUE(m_prompter.asked().empty());
+    ASSERT_EQ(scan->entries.size(), 1u);
+    ASSERT_EQ(scan->refused.size(), 1u);
+    EXPECT_EQ(scan->refused[0].check, DayFileCheck::WrongVersion);
+    m_prompter.queue(PromptAnswer::Yes);
+    m_list.apply(*scan);
+    EXPECT_EQ(listed(), (std::vector<QString>{"01022024.db 01.02.2024 06:30:05"}));
+    ASSERT_EQ(m_prompter.asked().size(), 1u);
+    EXPECT_FALSE(QFile::exists(path("02022024.db")));
 }
 
 } // namespace

@@ -48,6 +48,9 @@ bool shoot(const QString& folder, int language)
     shared.recordControl.store(record_control::kRecord);
     CDataDlg dlg(DataDlgServices{settings, lang, prompter, profile, colors, shared, dir.path()});
     dlg.show();
+    QDeadlineTimer listed(20000);
+    while (dlg.isRefreshing() && !listed.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     auto* files = dlg.findChild<QTableWidget*>(QStringLiteral("ctl%1").arg(CDataDlg::kFileList));
     files->selectRow(0);
     dlg.LoadDayFile();

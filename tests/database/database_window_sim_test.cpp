@@ -98,7 +98,7 @@ void DataDlgSimTest::recordsFromTheSimulatorAndPlotsIt()
     QMetaObject::invokeMethod(dlg.listTimer(), "timeout", Qt::DirectConnection);
 
     auto* files = dlg.findChild<QTableWidget*>(QStringLiteral("ctl%1").arg(CDataDlg::kFileList));
-    QCOMPARE(files->rowCount(), 1);
+    QTRY_COMPARE(files->rowCount(), 1);
     QCOMPARE(files->item(0, 0)->text(), QStringLiteral("12122026.db"));
     QCOMPARE(files->item(0, 1)->text(), QStringLiteral("12.12.2026"));
     // The first record's time; the accelerated clock ran on while idle.

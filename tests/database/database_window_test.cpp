@@ -70,6 +70,8 @@ struct Rig
         const DataDlgServices services{settings, lang,   prompter,  *profilePtr,
                                        colors,   shared, dir.path()};
         dlg = std::make_unique<CDataDlg>(services);
+        // The folder is read on the loader's worker.
+        QTest::qWaitFor([this] { return !dlg->isRefreshing(); }, 10000);
         return *dlg;
     }
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -128,6 +130,7 @@ private slots:
     void staysUsableBesideAModalOwner();
     void scrollsWhenSmallerThanItsDesign();
     void calendarMarksDaysWithFilesAndLoadsOne();
+    void listIsReadWhileTheWindowGoesOn();
 };
 
 void DataDlgTest::loadsADayAndPlotsTwoSeries()
@@ -375,7 +378,7 @@ void DataDlgTest::recordButtonsDriveTheRecorder()
     QVERIFY(recorder.hasOpenFile());
     QCOMPARE(rig.files()->rowCount(), 0);
     QMetaObject::invokeMethod(dlg.listTimer(), "timeout", Qt::DirectConnection);
-    QCOMPARE(rig.files()->rowCount(), 1);
+    QTRY_COMPARE(rig.files()->rowCount(), 1);
     QCOMPARE(rig.files()->item(0, 0)->text(), QStringLiteral("12122026.db"));
 
     rig.click(CDataDlg::kPause);
@@ -438,7 +441,26 @@ void DataDlgTest::remembersSeriesChoicesAcrossOpenings()
     rig.control<QSlider>(CDataDlg::kLineWidth)->setValue(3);
     rig.colors.answer = 0x00445566;
     rig.click(CDataDlg::kSwatch1 + 4);
+    // Four changes, no write yet: the view is written after a pause ...
+    QCOMPARE(rig.profile.writes(), 0);
+    QVERIFY(rig.dlg->viewSaveTimer()->isActive());
+    QCOMPARE(rig.dlg->viewSaveTimer()->interval(), CDataDlg::kViewSaveDelayMs);
+    QMetaObject::invokeMethod(rig.dlg->viewSaveTimer(), "timeout", Qt::DirectConnection);
+    QCOMPARE(rig.profile.writes(), 1);
+    // ... or when the window is hidden, once, and only when it changed.
+    rig.dlg->ShowWindow();
+    rig.click(CDataDlg::kVisible1 + 1);
+    rig.click(CDataDlg::kVisible1 + 1);
+    QCOMPARE(rig.profile.writes(), 1);
+    rig.click(CDataDlg::kClose);
+    QCOMPARE(rig.profile.writes(), 2);
+    rig.dlg->ShowWindow();
+    rig.dlg->hide();
+    QCOMPARE(rig.profile.writes(), 2);
+    rig.control<QSlider>(CDataDlg::kLineWidth)->setValue(4);
+    rig.control<QSlider>(CDataDlg::kLineWidth)->setValue(3);
     rig.dlg.reset();
+    QCOMPARE(rig.profile.writes(), 3);
 
     rig.build();
     QCOMPARE(rig.control<QComboBox>(CDataDlg::kSeriesList1 + 1)->currentIndex(), kVoltageL1 + 1);
@@ -564,6 +586,29 @@ void DataDlgTest::calendarMarksDaysWithFilesAndLoadsOne()
     QCOMPARE(rig.prompter.asked()[0].text,
              QStringLiteral("There is no data base file for 04.12.2026."));
     QCOMPARE(rig.view().caption, QStringLiteral("File: a.db"));
+}
+
+void DataDlgTest::listIsReadWhileTheWindowGoesOn()
+{
+    Rig rig;
+    QVERIFY(writeDayFile(rig.path("12122026.db"), {12, 12, 2026}, {dayRecord(8, 0, 0)}));
+    CDataDlg& dlg = rig.build();
+    QCOMPARE(rig.files()->rowCount(), 1);
+    QVERIFY(writeDayFile(rig.path("13122026.db"), {13, 12, 2026}, {dayRecord(9, 0, 0)}));
+    QVERIFY(writeDayFile(rig.path("14122026.db"), {14, 12, 2026}, {}, 2));
+    // Refresh returns at once; the list keeps what it showed until the
+    // folder has been read, and the question about the file of another
+    // version comes then, on the window's thread.
+    rig.click(CDataDlg::kRefresh);
+    QVERIFY(dlg.isRefreshing());
+    QCOMPARE(rig.files()->rowCount(), 1);
+    QCOMPARE(rig.prompter.count(), size_t(0));
+    QTRY_COMPARE(rig.files()->rowCount(), 2);
+    QCOMPARE(rig.files()->item(0, 0)->text(), QStringLiteral("13122026.db"));
+    QCOMPARE(rig.prompter.count(), size_t(1));
+    QCOMPARE(rig.prompter.asked()[0].text,
+             QStringLiteral("File \"14122026.db\" is failing the current version of the program. "
+                            "Remove?"));
 }
 
 QTEST_MAIN(DataDlgTest)
