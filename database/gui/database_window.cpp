@@ -81,7 +81,9 @@ CDataDlg::CDataDlg(const DataDlgServices& services, QWidget* owner)
 
     createControls();
     connectCommands();
-    const DatabaseOptions options = m_services.recorder.options();
+    // What is stored, from the moment the window exists: the recorder may
+    // not have read the options yet, and a Save must not store its defaults.
+    const DatabaseOptions options = database_options::load(m_services.profile);
     m_series->setColors(options.seriesColors);
     m_record->applyOptions(options);
     if (const auto prefs = data_view_prefs::load(m_services.profile))
@@ -407,6 +409,8 @@ void CDataDlg::UpdateRecordButtons()
 
 void CDataDlg::OnSave()
 {
+    if (!m_record->checkInterval())
+        return;
     m_record->setSaveEnabled(false);
     DatabaseOptions options = m_services.recorder.options();
     options.seriesColors = m_series->colors();

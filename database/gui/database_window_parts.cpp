@@ -4,10 +4,54 @@
 #include "foundation/prompter.h"
 #include "widgets/widget_painting.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QTableWidget>
 
 namespace database_window {
+
+namespace {
+
+class LeaveWatch final : public QObject
+{
+public:
+    LeaveWatch(QLineEdit* edit, std::function<void()> onLeave)
+        : QObject(edit), m_onLeave(std::move(onLeave))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut && m_onLeave)
+            m_onLeave();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onLeave;
+};
+
+} // namespace
+
+void whenLeft(QLineEdit* edit, std::function<void()> onLeave)
+{
+    edit->installEventFilter(new LeaveWatch(edit, std::move(onLeave)));
+}
+
+void acceptDigits(QLineEdit* edit, int digits)
+{
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(digits)), edit));
+}
+
+void acceptDecimal(QLineEdit* edit)
+{
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9]{0,10}([.,][0-9]{0,6})?")), edit));
+}
 
 QColor color(uint32_t colorref)
 {

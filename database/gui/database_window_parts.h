@@ -4,12 +4,15 @@
 
 #include <QColor>
 #include <QList>
+#include <QObject>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 class CLanguage;
 class Prompter;
 class QTableWidget;
+class QLineEdit;
 class QTableWidgetItem;
 class QWidget;
 enum class PromptIcon;
@@ -28,5 +31,15 @@ QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment);
 // A message box with an OK button and caption `captionId`.
 void tell(Prompter& prompter, const CLanguage& language, unsigned captionId, const QString& text,
           PromptIcon icon);
+
+// Calls `onLeave` when the focus leaves `edit`: where a field whose text
+// cannot be taken yet is reported, once, when the operator is done with it
+// rather than at every keystroke.
+void whenLeft(QLineEdit* edit, std::function<void()> onLeave);
+// Lets only digits be typed (at most `digits` of them).
+void acceptDigits(QLineEdit* edit, int digits);
+// Lets only what may become a decimal number be typed: a sign, digits and
+// one '.' or ','.
+void acceptDecimal(QLineEdit* edit);
 
 } // namespace database_window

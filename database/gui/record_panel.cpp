@@ -63,6 +63,9 @@ RecordPanel::RecordPanel(const CLanguage& language, Prompter& prompter, Recorder
     m_intervalEdit = placer.put(new QLineEdit(c), kInterval);
     m_intervalEdit->setAlignment(Qt::AlignCenter);
     m_intervalEdit->setAccessibleName(language.text(kTextInterval));
+    // Only digits can be typed; an emptied field is reported when it is left.
+    acceptDigits(m_intervalEdit, 6);
+    whenLeft(m_intervalEdit, [this] { checkInterval(); });
     m_save = placer.put(new QPushButton(language.text(kTextSave), c), kSave);
     m_save->setAutoDefault(false);
     m_save->setEnabled(false);
@@ -93,18 +96,25 @@ void RecordPanel::setSaveEnabled(bool enabled)
     m_save->setEnabled(enabled);
 }
 
+bool RecordPanel::checkInterval()
+{
+    if (record_options::parseInterval(m_intervalEdit->text()))
+        return true;
+    // The last interval comes back before the message, so leaving the field
+    // for the message box finds nothing more to report.
+    m_intervalEdit->setText(QString::number(m_interval));
+    tell(m_prompter, m_language, kCaptionWarning, m_language.text(kNotUnsigned),
+         PromptIcon::Warning);
+    return false;
+}
+
 void RecordPanel::OnIntervalEdited(const QString& text)
 {
-    // An emptied edit is being retyped: nothing to take yet.
-    if (text.trimmed().isEmpty())
-        return;
+    // An emptied edit is being retyped: nothing to take yet (it is reported
+    // if it is left so).
     const auto value = record_options::parseInterval(text);
-    if (!value) {
-        tell(m_prompter, m_language, kCaptionWarning, m_language.text(kNotUnsigned),
-             PromptIcon::Warning);
-        m_intervalEdit->setText(QString::number(m_interval));
+    if (!value)
         return;
-    }
     m_interval = *value;
     const QString shown = QString::number(m_interval);
     if (text != shown)

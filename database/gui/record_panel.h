@@ -36,6 +36,9 @@ public:
 
     // The interval and auto-record of `options` into the controls.
     void applyOptions(const DatabaseOptions& options);
+    // False, and the operator told once, when the interval field holds no
+    // number (it was emptied): the field shows the last interval again.
+    bool checkInterval();
     uint32_t interval() const { return m_interval; }
     bool autoRecord() const;
     void setSaveEnabled(bool enabled);

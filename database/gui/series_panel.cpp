@@ -77,6 +77,10 @@ SeriesPanel::SeriesPanel(const CLanguage& language, Prompter& prompter, ColorCho
         edit->setAlignment(Qt::AlignCenter);
         edit->setEnabled(false);
         edit->setAccessibleName(fillIn(language.text(kSeriesMax), {number}));
+        // Only what may become a number can be typed; a sign or a point
+        // alone is reported when the field is left.
+        acceptDecimal(edit);
+        whenLeft(edit, [this, k] { OnMaxLeft(k); });
         m_maxEdits[size_t(k)] = edit;
         auto* swatch = placer.put(new ClickableSwatch(c), kSwatch1 + k);
         swatch->setAccessibleName(fillIn(language.text(kSeriesColor), {number}));
@@ -222,14 +226,9 @@ void SeriesPanel::OnMaxEdited(int k)
     std::array<float, kSeriesCount> edits{};
     for (int j = 0; j < kSeriesCount; ++j) {
         const auto value = record_options::parseMaximum(m_maxEdits[size_t(j)]->text());
-        if (!value) {
-            // The values stay as they were.
-            tell(m_prompter, m_language, kCaptionWarning, m_language.text(kNotNumber),
-                 PromptIcon::Warning);
-            m_maxEdits[size_t(j)]->setText(
-                record_options::maximumText(m_scale.maxEdit()[size_t(j)]));
+        // Still being typed ("-", "."): nothing to take yet.
+        if (!value)
             return;
-        }
         edits[size_t(j)] = *value;
     }
     if (m_scale.applyMaxEdits(k, edits)) {
@@ -242,6 +241,17 @@ void SeriesPanel::OnMaxEdited(int k)
         pal.setColor(QPalette::Base, color(kHighlightColor));
     edit->setPalette(pal);
     edit->setProperty("highlighted", m_scale.changed(k));
+}
+
+void SeriesPanel::OnMaxLeft(int k)
+{
+    QLineEdit* edit = m_maxEdits[size_t(k)];
+    if (record_options::parseMaximum(edit->text()))
+        return;
+    // The value comes back before the message, so leaving the field for the
+    // message box finds nothing more to report.
+    edit->setText(record_options::maximumText(m_scale.maxEdit()[size_t(k)]));
+    tell(m_prompter, m_language, kCaptionWarning, m_language.text(kNotNumber), PromptIcon::Warning);
 }
 
 void SeriesPanel::OnSwatchClicked(int k)

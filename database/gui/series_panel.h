@@ -58,6 +58,9 @@ private:
     void OnSeriesChanged(int k);
     void OnVisibleClicked(int k);
     void OnMaxEdited(int k);
+    // A maximum edit left with a text that is no number: told once, the
+    // edit shows its value again.
+    void OnMaxLeft(int k);
     void OnSwatchClicked(int k);
     void OnLineWidth(int width);
 

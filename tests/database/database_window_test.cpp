@@ -131,6 +131,7 @@ private slots:
     void scrollsWhenSmallerThanItsDesign();
     void calendarMarksDaysWithFilesAndLoadsOne();
     void listIsReadWhileTheWindowGoesOn();
+    void showsStoredOptionsBeforeTheRecorderReadsThem();
 };
 
 void DataDlgTest::loadsADayAndPlotsTwoSeries()
@@ -279,8 +280,20 @@ void DataDlgTest::maximumEditsHighlightTypedMaxima()
     QCOMPARE(rig.view().seriesMax[0], 157);
     QVERIFY(!edit->property("highlighted").toBool());
 
-    // Not a number: told in the operator's language, the value kept.
+    // What cannot be a number is not taken as it is typed.
     type(QStringLiteral("x"));
+    QCOMPARE(edit->text(), QStringLiteral("15.7"));
+    QCOMPARE(rig.prompter.count(), size_t(0));
+    // A sign alone may still become one: nothing said until the field is
+    // left, then once, in the operator's language, the value kept.
+    type(QStringLiteral("-"));
+    QCOMPARE(edit->text(), QStringLiteral("-"));
+    QCOMPARE(rig.prompter.count(), size_t(0));
+    QCOMPARE(rig.view().seriesMax[0], 157);
+    for (int leave = 0; leave < 2; ++leave) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(edit, &out);
+    }
     QCOMPARE(rig.prompter.count(), size_t(1));
     QCOMPARE(rig.prompter.asked()[0].text, QStringLiteral("Enter a number."));
     QCOMPARE(rig.view().seriesMax[0], 157);
@@ -290,7 +303,7 @@ void DataDlgTest::maximumEditsHighlightTypedMaxima()
 void DataDlgTest::intervalEditClampsAndRejectsText_data()
 {
     QTest::addColumn<int>("language");
-    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("typed"); // "" empties the field
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("message");
     QTest::addRow("zero") << 1 << "0"
@@ -302,11 +315,20 @@ void DataDlgTest::intervalEditClampsAndRejectsText_data()
     QTest::addRow("minute") << 1 << "60"
                             << "60"
                             << "";
-    QTest::addRow("text, English") << 1 << "x"
-                                   << "1"
-                                   << "Enter a positive whole number.";
-    QTest::addRow("text, Russian") << 0 << "x"
-                                   << "1" << QStringLiteral("Введите положительное целое число.");
+    // Letters cannot be typed at all.
+    QTest::addRow("letters") << 1 << "x"
+                             << "1"
+                             << "";
+    QTest::addRow("digits among letters") << 1 << "1x5"
+                                          << "15"
+                                          << "";
+    // An emptied field is reported once, when it is left.
+    QTest::addRow("emptied, English") << 1 << ""
+                                      << "1"
+                                      << "Enter a positive whole number.";
+    QTest::addRow("emptied, Russian")
+        << 0 << ""
+        << "1" << QStringLiteral("Введите положительное целое число.");
 }
 
 void DataDlgTest::intervalEditClampsAndRejectsText()
@@ -320,12 +342,22 @@ void DataDlgTest::intervalEditClampsAndRejectsText()
     QLineEdit* edit = rig.control<QLineEdit>(CDataDlg::kInterval);
     QCOMPARE(edit->text(), QStringLiteral("1"));
     edit->selectAll();
-    QTest::keyClicks(edit, typed);
+    if (typed.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(edit, typed);
+    // Nothing is said while typing.
+    QCOMPARE(rig.prompter.count(), size_t(0));
+    const bool taken = !typed.isEmpty() && typed != "x";
+    QCOMPARE(rig.control<QPushButton>(CDataDlg::kSave)->isEnabled(), taken);
+    for (int leave = 0; leave < 2; ++leave) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(edit, &out);
+    }
     QCOMPARE(edit->text(), shown);
     QCOMPARE(rig.prompter.count(), size_t(message.isEmpty() ? 0 : 1));
     if (!message.isEmpty())
         QCOMPARE(rig.prompter.asked()[0].text, message);
-    QCOMPARE(rig.control<QPushButton>(CDataDlg::kSave)->isEnabled(), message.isEmpty());
 }
 
 void DataDlgTest::saveWritesOptionsOrSaysItFailed()
@@ -346,6 +378,22 @@ void DataDlgTest::saveWritesOptionsOrSaysItFailed()
         QCOMPARE(saved.autoRecord, 1u);
         QCOMPARE(saved.seriesColors[2], 0x00112233u);
         QCOMPARE(rig.shared.interval(), 30u);
+    }
+    {
+        // An emptied interval is not saved: told once, the last interval
+        // shown again, nothing written.
+        Rig rig;
+        rig.build();
+        rig.control<QCheckBox>(CDataDlg::kAutoRecord)->click();
+        QLineEdit* edit = rig.control<QLineEdit>(CDataDlg::kInterval);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        rig.click(CDataDlg::kSave);
+        QCOMPARE(rig.prompter.count(), size_t(1));
+        QCOMPARE(rig.prompter.asked()[0].text, QStringLiteral("Enter a positive whole number."));
+        QCOMPARE(edit->text(), QStringLiteral("1"));
+        QCOMPARE(rig.profile.writes(), 0);
+        QVERIFY(rig.control<QPushButton>(CDataDlg::kSave)->isEnabled());
     }
     FailingProfile failing;
     Rig rig(1, &failing);
@@ -609,6 +657,44 @@ void DataDlgTest::listIsReadWhileTheWindowGoesOn()
     QCOMPARE(rig.prompter.asked()[0].text,
              QStringLiteral("File \"14122026.db\" is failing the current version of the program. "
                             "Remove?"));
+}
+
+void DataDlgTest::showsStoredOptionsBeforeTheRecorderReadsThem()
+{
+    // Auto-record on, interval 2, saved; then the program restarts: the
+    // window is built before the recorder thread reads the options.
+    MemoryProfileStore profile;
+    {
+        Rig first(1, &profile);
+        first.build();
+        first.control<QCheckBox>(CDataDlg::kAutoRecord)->click();
+        QLineEdit* edit = first.control<QLineEdit>(CDataDlg::kInterval);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("2"));
+        first.click(CDataDlg::kSave);
+    }
+    Rig restarted(1, &profile);
+    QCOMPARE(restarted.shared.interval(), 1u); // the recorder has not read them yet
+    restarted.build();
+    QVERIFY(restarted.control<QCheckBox>(CDataDlg::kAutoRecord)->isChecked());
+    QCOMPARE(restarted.control<QLineEdit>(CDataDlg::kInterval)->text(), QStringLiteral("2"));
+    // A Save of another change keeps them.
+    restarted.colors.answer = 0x00102030;
+    restarted.click(CDataDlg::kSwatch1);
+    restarted.click(CDataDlg::kSave);
+    const DatabaseOptions saved = database_options::load(profile);
+    QCOMPARE(saved.autoRecord, 1u);
+    QCOMPARE(saved.interval, 2u);
+    QCOMPARE(saved.seriesColors[0], 0x00102030u);
+    // And the recorder of the next start records every 2 s again.
+    FakeClock clock(QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0)));
+    LinkValues link;
+    AlarmFlags alarms;
+    Recorder recorder(restarted.shared, clock, restarted.prompter, profile, restarted.lang,
+                      restarted.dir.path(), link, alarms, DayFileWriter::Durability::NoFlush);
+    recorder.loadOptions();
+    QCOMPARE(restarted.shared.recordControl.load(), record_control::kRecord);
+    QCOMPARE(restarted.shared.interval(), 2u);
 }
 
 QTEST_MAIN(DataDlgTest)
