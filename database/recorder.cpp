@@ -221,7 +221,10 @@ bool Recorder::runPass()
         idleStep();
         return true;
     }
-    writeRecord(now);
+    if (isDue(now) && !writeRecord(now))
+        return true;
+    waitUntilDue();
+    idleStep();
     return true;
 }
 
@@ -324,7 +327,7 @@ bool Recorder::offerMoveAside(const QString& path)
     return false;
 }
 
-void Recorder::writeRecord(const QDateTime& now)
+bool Recorder::writeRecord(const QDateTime& now)
 {
     std::array<bool, kAlarmCount> alarms{};
     for (int i = 0; i < kAlarmCount; ++i)
@@ -340,12 +343,12 @@ void Recorder::writeRecord(const QDateTime& now)
         m_file.close();
         switchOff();
         tellFileError(file_error_text::kDayFileNotWritten, path, error);
-        return;
+        return false;
     }
     if (RecordObserver* observer = m_observer.load())
         observer->recordStored(m_file.date(), m_file.nextIndex() - 1);
-    waitInterval();
-    idleStep();
+    m_lastWritten = now;
+    return true;
 }
 
 uint8_t Recorder::linkFlag() const
@@ -360,17 +363,46 @@ uint8_t Recorder::linkFlag() const
                : 0;
 }
 
-void Recorder::waitInterval()
+QDateTime Recorder::nextDue(const QDateTime& last) const
 {
-    // Rounds of 100 ms keep a stop responsive; the interval is read again
-    // before each round, so a saved interval applies at once. An interval of
-    // 0 (only a hand-edited profile holds one) is taken as 1: records are
-    // never less than a second apart.
-    for (uint64_t round = 0;; ++round) {
-        const uint64_t rounds = uint64_t(std::max<uint32_t>(m_shared.interval(), 1)) * 10;
-        if (round >= rounds || !(m_shared.recordControl.load() & kRecord))
+    // An interval of 0 (only a hand-edited profile holds one) is taken as
+    // 1: records are never less than a second apart.
+    const int64_t interval = std::max<uint32_t>(m_shared.interval(), 1);
+    const int64_t second = last.time().msecsSinceStartOfDay() / 1000;
+    const int64_t next = (second / interval + 1) * interval;
+    if (next >= 86400)
+        return QDateTime(last.date().addDays(1), QTime(0, 0));
+    return QDateTime(last.date(), QTime::fromMSecsSinceStartOfDay(int(next * 1000)));
+}
+
+bool Recorder::isDue(const QDateTime& now) const
+{
+    if (!m_lastWritten.isValid())
+        return true;
+    // One record per second at most, whatever the clock does.
+    if (now.toSecsSinceEpoch() == m_lastWritten.toSecsSinceEpoch())
+        return false;
+    // A clock set back starts the schedule again from where it is now.
+    if (now < m_lastWritten)
+        return true;
+    // A late wake-up writes the second it is in; the schedule stays.
+    return now >= nextDue(m_lastWritten);
+}
+
+void Recorder::waitUntilDue()
+{
+    // The record is due on the clock's second boundary, so records neither
+    // drift against the clock nor skip a second for the time the writes
+    // take. Rounds of at most 100 ms keep a stop responsive; the interval is
+    // read again before each round, so a saved interval applies at once.
+    while (m_shared.recordControl.load() & kRecord) {
+        const QDateTime now = m_clock.localTime();
+        if (!m_lastWritten.isValid() || now < m_lastWritten)
             return;
-        m_clock.sleepMs(kWaitRoundMs);
+        const int64_t left = now.msecsTo(nextDue(m_lastWritten));
+        if (left <= 0)
+            return;
+        m_clock.sleepMs(uint32_t(std::min<int64_t>(left, kWaitRoundMs)));
     }
 }
 

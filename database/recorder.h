@@ -14,6 +14,7 @@
 #include "foundation/worker_thread.h"
 #include "station/live_state.h"
 
+#include <QDateTime>
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -21,7 +22,6 @@
 #include <functional>
 
 class Clock;
-class QDateTime;
 class CLanguage;
 class ProfileStore;
 class Prompter;
@@ -164,10 +164,20 @@ private:
     bool keepUnattended(const QString& path);
     bool offerRemoval(const QString& path);
     bool offerMoveAside(const QString& path);
-    void writeRecord(const QDateTime& now);
+    // False when the record could not be written (recording switched off).
+    bool writeRecord(const QDateTime& now);
     // 1 when the live values were read from an answering device.
     uint8_t linkFlag() const;
-    void waitInterval();
+    // Whether a record is due at `now`: the first one, or the schedule's
+    // second has come, and never a second time in one second.
+    bool isDue(const QDateTime& now) const;
+    // The time of the record after one written at `last`: the next second
+    // that is a multiple of the interval, counted from midnight; midnight
+    // itself when none is left in the day.
+    QDateTime nextDue(const QDateTime& last) const;
+    // Waits in rounds of at most 100 ms until the next record is due,
+    // leaving early when recording is switched off.
+    void waitUntilDue();
     void idleStep();
     void switchOff();
     void tellFileError(unsigned textId, const QString& path, int error);
@@ -184,6 +194,8 @@ private:
     // Held while recording is on.
     FolderLock m_folderLock;
     std::atomic<RecordObserver*> m_observer{nullptr};
+    // When the last record was taken (invalid before the first).
+    QDateTime m_lastWritten;
 
     // Last: the thread ends before anything it uses goes away.
     WorkerThread m_worker;

@@ -54,6 +54,8 @@ public:
             onSleep(ms);
         m_fake.sleepMs(ms);
     }
+    // Time that passes without a sleep: work, a stalled thread.
+    void advanceMs(uint64_t ms) { m_fake.advanceMs(ms); }
     std::function<void(uint32_t ms)> onSleep;
     std::function<void()> onLocalTime;
 
@@ -480,6 +482,95 @@ TEST(Recorder, MidnightClosesTheOldFileAndStartsTheNewOne)
     const auto fresh = recordsOf(newPath);
     ASSERT_EQ(fresh.size(), 1u);
     EXPECT_EQ((DayTime{fresh[0].hour, fresh[0].minute, fresh[0].second}), (DayTime{0, 0, 0}));
+}
+
+// Seconds of day of every record in the files of the days from `first` on.
+std::vector<int> recordedSeconds(Rig& rig, const QDate& first, int days = 2)
+{
+    std::vector<int> seconds;
+    for (int d = 0; d < days; ++d) {
+        const QDate date = first.addDays(d);
+        for (const auto& r : recordsOf(
+                 rig.path({uint16_t(date.day()), uint16_t(date.month()), uint16_t(date.year())})))
+            seconds.push_back(d * 86400 + r.hour * 3600 + r.minute * 60 + r.second);
+    }
+    return seconds;
+}
+
+TEST(Recorder, EachRecordIsTakenOnItsSecondWithoutDriftHolesOrDoubles)
+{
+    struct Row
+    {
+        const char* name;
+        QTime start;
+        uint32_t interval;
+        uint32_t workMs; // what each reading of the clock costs: writes, flushes
+        std::vector<int> expected;
+    };
+    const auto run = [](int from, int to, int step) {
+        std::vector<int> s;
+        for (int t = from; t <= to; t += step)
+            s.push_back(t);
+        return s;
+    };
+    const int evening = 23 * 3600 + 59 * 60;
+    std::vector<int> everySecond = run(43200, 43200 + 129, 1);
+    std::vector<int> even = {43201};
+    for (int t : run(43202, 43202 + 2 * 59, 2))
+        even.push_back(t);
+    std::vector<int> sevens = {evening + 40, evening + 47, evening + 54};
+    for (int t : run(86400, 86400 + 7 * 9, 7))
+        sevens.push_back(t);
+    const Row rows[] = {
+        // 130 records of one second, each costing 7 ms of work: none lost
+        // to drift (a wait of 10 rounds of 100 ms after each write used to
+        // lose one a minute).
+        {"1 s, slow writes", QTime(12, 0, 0, 400), 1, 7, everySecond},
+        // The first record at once, then on the even seconds.
+        {"2 s", QTime(12, 0, 1, 400), 2, 3, even},
+        {"1 s across midnight", QTime(23, 59, 57, 300), 1, 5, run(evening + 57, 86400 + 9, 1)},
+        // 86400 is no multiple of 7: the new day starts its own.
+        {"7 s across midnight", QTime(23, 59, 40, 500), 7, 5, sevens},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rig rig(QDateTime(QDate(2024, 3, 7), row.start));
+        rig.setOptions(1, row.interval);
+        rig.recorder.loadOptions();
+        rig.clock.onLocalTime = [&] { rig.clock.advanceMs(row.workMs); };
+        const qint64 want = qint64(row.expected.size());
+        const auto recorded = [&] {
+            qint64 n = 0;
+            for (const DayDate d : {DayDate{7, 3, 2024}, DayDate{8, 3, 2024}})
+                n += std::max<qint64>(0, QFileInfo(rig.path(d)).size() - 48) / 68;
+            return n;
+        };
+        ASSERT_TRUE(rig.runUntil([&] { return recorded() >= want; }, 20000));
+        EXPECT_EQ(recordedSeconds(rig, QDate(2024, 3, 7)), row.expected);
+    }
+}
+
+TEST(Recorder, ALateWakeUpWritesTheSecondItIsInAndKeepsTheSchedule)
+{
+    Rig rig(QDateTime(QDate(2024, 3, 7), QTime(12, 0, 0, 200)));
+    rig.setOptions(1, 1);
+    rig.recorder.loadOptions();
+    // The thread stalls for 2.3 s half a second after the record of 12:00:10.
+    bool stalled = false;
+    rig.clock.onSleep = [&](uint32_t) {
+        if (!stalled &&
+            rig.clock.localTime() >= QDateTime(QDate(2024, 3, 7), QTime(12, 0, 10, 500))) {
+            stalled = true;
+            rig.clock.advanceMs(2300);
+        }
+    };
+    ASSERT_TRUE(rig.runUntil([&] { return recordsOf(rig.today()).size() >= 15; }, 5000));
+    std::vector<int> seconds;
+    for (const auto& r : recordsOf(rig.today()))
+        seconds.push_back(r.second);
+    // 12:00:11 passed while the thread stood still; the wake-up in 12:00:12
+    // writes that second, and the schedule goes on from there.
+    EXPECT_EQ(seconds, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15}));
 }
 
 TEST(Recorder, AStopEndsALongIntervalWithin100ms)
