@@ -14,6 +14,7 @@ constexpr uint16_t kCodepage = 0x0042;
 constexpr uint16_t kWindow1 = 0x003D;
 constexpr uint16_t kFont = 0x0031;
 constexpr uint16_t kXf = 0x00E0;
+constexpr uint16_t kFormat = 0x041E;
 constexpr uint16_t kStyle = 0x0293;
 constexpr uint16_t kBoundSheet = 0x0085;
 constexpr uint16_t kSst = 0x00FC;
@@ -34,6 +35,10 @@ constexpr size_t kMaxRecordData = 8224;
 constexpr uint32_t kRowsPerBlock = 32;
 constexpr uint16_t kXfNormal = 15;
 constexpr uint16_t kXfHeader = 16;
+// XF 17 + d shows a number with d decimals, through FORMAT 164 + d (the
+// first number a workbook's own formats may take).
+constexpr uint16_t kXfFirstNumber = 17;
+constexpr uint16_t kFirstOwnFormat = 164;
 constexpr uint16_t kRowRecordSize = 4 + 16;
 // A cell text holds at most this many characters.
 constexpr size_t kMaxTextLength = 32767;
@@ -141,11 +146,11 @@ void font(Out& out, bool bold)
     out.end(r);
 }
 
-void xf(Out& out, uint16_t fontIndex, bool style, uint8_t usedAttributes)
+void xf(Out& out, uint16_t fontIndex, bool style, uint8_t usedAttributes, uint16_t format = 0)
 {
     const size_t r = out.begin(kXf);
     out.u16(fontIndex);
-    out.u16(0); // number format 0: General
+    out.u16(format); // 0: General
     // Locked; a style XF has the style bit and no parent (0xFFF), a cell XF
     // the Normal style (0) as its parent.
     out.u16(style ? 0xFFF5 : 0x0001);
@@ -202,9 +207,9 @@ bool Biff8WorkbookWriter::addRow(std::span<const WorkbookCell> cells)
     row.reserve(cells.size());
     for (const WorkbookCell& c : cells) {
         if (c.type == WorkbookCell::Type::Text)
-            row.push_back({true, 0.0, internString(c.text)});
+            row.push_back({0.0, internString(c.text), true, -1});
         else
-            row.push_back({false, c.number, 0});
+            row.push_back({c.number, 0, false, int8_t(c.decimals)});
     }
     sheet.rows.push_back(std::move(row));
     return true;
@@ -236,11 +241,24 @@ std::vector<uint8_t> Biff8WorkbookWriter::buildStream() const
     for (int i = 0; i < 4; ++i)
         font(g, false);
     font(g, true); // index 5
+    for (int d = 0; d <= WorkbookCell::kMaxDecimals; ++d) {
+        const size_t r = g.begin(kFormat);
+        const std::string code = workbook::numberFormat(d);
+        g.u16(uint16_t(kFirstOwnFormat + d));
+        g.u16(uint16_t(code.size())); // a string of 8-bit characters
+        g.u8(0);
+        for (char ch : code)
+            g.u8(uint8_t(ch));
+        g.end(r);
+    }
     xf(g, 0, true, 0x00);
     for (int i = 1; i < 15; ++i)
         xf(g, 0, true, 0xF4);
     xf(g, 0, false, 0x00); // 15: normal cell
     xf(g, 5, false, 0x08); // 16: header cell, its own font
+    // 17..: numbers with their decimals, their own number format.
+    for (int d = 0; d <= WorkbookCell::kMaxDecimals; ++d)
+        xf(g, 0, false, 0x04, uint16_t(kFirstOwnFormat + d));
     {
         const size_t r = g.begin(kStyle);
         g.u16(0x8000); // built-in style on XF 0
@@ -397,7 +415,9 @@ std::vector<uint8_t> Biff8WorkbookWriter::buildStream() const
                         const size_t r = out.begin(kNumber);
                         out.u16(uint16_t(rw));
                         out.u16(uint16_t(c));
-                        out.u16(xfIndex);
+                        out.u16(row[c].decimals >= 0 && xfIndex == kXfNormal
+                                    ? uint16_t(kXfFirstNumber + row[c].decimals)
+                                    : xfIndex);
                         out.f64(row[c].number);
                         out.end(r);
                     }

@@ -8,9 +8,10 @@
 // Stream layout:
 //   globals: BOF, CODEPAGE (1200 = UTF-16), WINDOW1, 5 FONTs (font index
 //            4 does not exist in the format, so the fifth record, index 5,
-//            is the bold one), 17 XFs (0..14 styles, 15 the normal cell,
-//            16 the bold header cell), STYLE, one BOUNDSHEET per sheet,
-//            SST + EXTSST, EOF
+//            is the bold one), FORMATs 164.. ("0", "0.0", ... one per count
+//            of decimals), XFs (0..14 styles, 15 the normal cell, 16 the
+//            bold header cell, 17.. a number with 0, 1, ... decimals),
+//            STYLE, one BOUNDSHEET per sheet, SST + EXTSST, EOF
 //   each sheet: BOF, INDEX, DEFCOLWIDTH, COLINFO, DIMENSIONS, blocks of up
 //            to 32 rows (ROW records, then their cells: LABELSST for text,
 //            NUMBER for numbers, then DBCELL), WINDOW2, EOF
@@ -45,9 +46,10 @@ public:
 private:
     struct Cell
     {
-        bool text;
         double number;   // Number
         uint32_t string; // Text: index into the shared string table
+        bool text;
+        int8_t decimals; // Number: -1 general, else its format
     };
     struct Sheet
     {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 CsvWorkbookWriter::CsvWorkbookWriter(const std::string& path)
@@ -30,8 +31,14 @@ bool CsvWorkbookWriter::addSheet(std::string_view)
 std::string CsvWorkbookWriter::field(const WorkbookCell& cell)
 {
     if (cell.type == WorkbookCell::Type::Number) {
-        char buffer[32];
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, cell.number);
+        char buffer[400];
+        // A number with its decimals is written as it is meant: 15.7, not
+        // the 15.699999809265137 of its single-precision division.
+        const auto r = cell.decimals >= 0 && std::isfinite(cell.number)
+                           ? std::to_chars(buffer, buffer + sizeof buffer,
+                                           cell.number == 0 ? 0.0 : cell.number,
+                                           std::chars_format::fixed, cell.decimals)
+                           : std::to_chars(buffer, buffer + sizeof buffer, cell.number);
         return std::string(buffer, r.ptr);
     }
     if (cell.text.find_first_of(",\"\r\n") == std::string::npos)

@@ -20,7 +20,7 @@ public:
     uint64_t maxRowsPerSheet() const override { return 0; }
 
     // A field as it stands in the file: quoted when it holds a comma, a
-    // quote or a line break.
+    // quote or a line break; a number with its decimals when it has any.
     static std::string field(const WorkbookCell& cell);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "database/day_file.h"
 #include "database/export_text.h"
+#include "database/measure_format.h"
 #include "foundation/device_catalogue.h"
 #include "foundation/file_error.h"
 #include "foundation/language.h"
@@ -55,9 +56,16 @@ struct TemporaryTarget
 
 } // namespace
 
-QString defaultTargetName(const QString& dayFileName)
+QString defaultTargetName(const QString& dayFileName, const std::optional<Span>& span)
 {
-    return QStringLiteral("Table_%1").arg(QFileInfo(dayFileName).completeBaseName());
+    QString name = QStringLiteral("Table_%1").arg(QFileInfo(dayFileName).completeBaseName());
+    if (span) {
+        const auto clock = [](uint32_t t) {
+            return QString::asprintf("%.2u%.2u%.2u", t / 3600, t / 60 % 60, t % 60);
+        };
+        name += u'_' + clock(span->from) + u'-' + clock(span->to);
+    }
+    return name;
 }
 
 QStringList headerTexts(const CLanguage& language)
@@ -70,6 +78,7 @@ QStringList headerTexts(const CLanguage& language)
         const QString unit = device_catalogue::unitPart(text);
         names << (unit.isEmpty() ? name : name + QStringLiteral(", ") + unit);
     }
+    names << language.text(export_text::kColumnLink);
     return names;
 }
 
@@ -84,14 +93,16 @@ double scaledValue(int32_t raw, int32_t divider)
 void fillRow(const DayDate& date, const _tagSTRUCT_DATA& record, std::vector<WorkbookCell>& cells)
 {
     const auto measures = device_catalogue::measureEntries();
-    cells.resize(2 + measures.size());
+    cells.resize(kColumnCount);
     cells[0] =
         WorkbookCell::ofText(twoDigitsText("%.2u.%.2u.%.4u", date.day, date.month, date.year));
     cells[1] = WorkbookCell::ofText(
         twoDigitsText("%.2u:%.2u:%.2u", record.hour, record.minute, record.second));
     for (size_t k = 0; k < measures.size(); ++k)
         cells[2 + k] =
-            WorkbookCell::ofNumber(scaledValue(record.values[k], measures[k].m_nDivider));
+            WorkbookCell::ofNumber(scaledValue(record.values[k], measures[k].m_nDivider),
+                                   measure_format::decimalsOfDivisor(measures[k].m_nDivider));
+    cells[2 + measures.size()] = WorkbookCell::ofNumber(record.link != 0 ? 1 : 0, 0);
 }
 
 std::string sheetName(int index)
@@ -170,19 +181,24 @@ Result run(const Job& job, const Progress& progress, const WriterFactory& factor
 
     std::vector<_tagSTRUCT_DATA> records;
     std::vector<WorkbookCell> cells;
-    while (result.records < result.total) {
-        if (progress && !progress(result.records, result.total)) {
+    uint64_t read = 0;
+    while (read < result.total) {
+        if (progress && !progress(read, result.total)) {
             result.status = Status::Cancelled;
             return result;
         }
-        const uint64_t n = std::min(kChunk, result.total - result.records);
+        const uint64_t n = std::min(kChunk, result.total - read);
         errno = 0;
-        if (!reader.readRecords(result.records, n, records)) {
+        if (!reader.readRecords(read, n, records)) {
             result.status = Status::ReadFailed;
             result.error = errno;
             return result;
         }
+        read += n;
         for (const _tagSTRUCT_DATA& record : records) {
+            if (job.span && !job.span->contains(uint32_t(record.hour) * 3600u +
+                                                uint32_t(record.minute) * 60u + record.second))
+                continue;
             errno = 0;
             if (capacity != 0 && rowsInSheet >= capacity && !startSheet())
                 return writeFailed(Status::WriteFailed);
@@ -194,7 +210,7 @@ Result run(const Job& job, const Progress& progress, const WriterFactory& factor
             ++result.records;
         }
     }
-    if (progress && !progress(result.records, result.total)) {
+    if (progress && !progress(read, result.total)) {
         result.status = Status::Cancelled;
         return result;
     }

@@ -1,8 +1,12 @@
 #pragma once
 // A day file turned into a workbook: sheet "Table1" with a header row (date,
-// time and the 14 measurement columns "name, unit") and one row per record
-// in file order, the values computed in single precision as the device's
-// program always has (raw 157 / 10 gives 15.699999809265137).
+// time, the 14 measurement columns "name, unit" and "Link") and one row per
+// record in file order, the values computed in single precision as the
+// device's program always has (raw 157 / 10 gives 15.699999809265137) and
+// shown with the decimals of their measurement (15.7). The link column
+// holds 1 for a record of an answering device and 0 for a gap, whose values
+// are not measurements. A span of the day exports only the records taken
+// within it.
 //
 // A sheet of the .xls format holds 65,536 rows, fewer than the 86,400
 // records of a day recorded every second; rows beyond a sheet's capacity go
@@ -21,6 +25,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,11 +36,24 @@ struct DayDate;
 
 namespace day_export {
 
-// "Table_07032024" for "07032024.db": the proposed workbook name.
-QString defaultTargetName(const QString& dayFileName);
-// The 16 column names in `language`.
+// A part of the day: the records whose time of day t has from <= t <= to.
+struct Span
+{
+    uint32_t from = 0;
+    uint32_t to = 86400;
+
+    bool contains(uint32_t t) const { return from <= t && t <= to; }
+    bool operator==(const Span&) const = default;
+};
+
+// "Table_07032024" for "07032024.db": the proposed workbook name; with a
+// span "Table_07032024_101500-111500".
+QString defaultTargetName(const QString& dayFileName, const std::optional<Span>& span = {});
+// The column names in `language`: date, time, the 14 measurements, link.
 QStringList headerTexts(const CLanguage& language);
-// The 16 cells of one record.
+// Columns of a row: date, time, 14 values, link.
+constexpr int kColumnCount = 17;
+// The cells of one record.
 void fillRow(const DayDate& date, const _tagSTRUCT_DATA& record, std::vector<WorkbookCell>& cells);
 // Raw value over divider, both in single precision.
 double scaledValue(int32_t raw, int32_t divider);
@@ -56,7 +74,7 @@ enum class Status {
 struct Result
 {
     Status status = Status::Written;
-    uint64_t records = 0; // records written (all of them when Written)
+    uint64_t records = 0; // rows written (every record of the span when Written)
     uint64_t total = 0;   // records counted at the start
     int sheets = 0;
     std::string detail; // the writer's or the system's reason, English
@@ -75,6 +93,8 @@ struct Job
     QString targetPath;
     WorkbookFormat format = WorkbookFormat::Xls;
     QStringList header; // headerTexts() of the operator's language
+    // Only the records within it; none: the whole day.
+    std::optional<Span> span;
 };
 
 Result run(const Job& job, const Progress& progress = {},

@@ -33,4 +33,5 @@ constexpr unsigned kCliFolderMissing = string_table::kExportFirst + 8; // %1 fol
 constexpr unsigned kProgressAccessible = string_table::kExportFirst + 9;
 constexpr unsigned kFilterCsv = string_table::kExportFirst + 10;
 constexpr unsigned kThreadFailed = string_table::kExportFirst + 11;
+constexpr unsigned kColumnLink = string_table::kExportFirst + 13;
 } // namespace export_text

@@ -21,6 +21,11 @@ std::unique_ptr<WorkbookWriter> makeWorkbookWriter(WorkbookFormat format, const 
 
 namespace workbook {
 
+std::string numberFormat(int decimals)
+{
+    return decimals <= 0 ? "0" : "0." + std::string(size_t(decimals), '0');
+}
+
 const char* extension(WorkbookFormat format)
 {
     switch (format) {

@@ -10,6 +10,7 @@
 // may hold the rows in memory and write the file only in close(); nothing is
 // promised about the target until close() returned true.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -18,16 +19,25 @@
 
 enum class WorkbookFormat { Xls, Xlsx, Csv };
 
-// One cell: a text (UTF-8) or a number.
+// One cell: a text (UTF-8) or a number. A number may carry how many
+// decimals it is shown with (a number format "0.0" for 1); the value stored
+// stays as it is. -1: the reader's general format.
 struct WorkbookCell
 {
     enum class Type { Text, Number };
+    // Formats go up to this many decimals; more are shown with as many.
+    static constexpr int kMaxDecimals = 6;
+
     Type type = Type::Number;
     double number = 0.0;
     std::string text;
+    int decimals = -1;
 
-    static WorkbookCell ofText(std::string t) { return {Type::Text, 0.0, std::move(t)}; }
-    static WorkbookCell ofNumber(double v) { return {Type::Number, v, {}}; }
+    static WorkbookCell ofText(std::string t) { return {Type::Text, 0.0, std::move(t), -1}; }
+    static WorkbookCell ofNumber(double v, int decimals = -1)
+    {
+        return {Type::Number, v, {}, decimals < 0 ? -1 : std::min(decimals, kMaxDecimals)};
+    }
 };
 
 class WorkbookWriter
@@ -65,6 +75,8 @@ private:
 std::unique_ptr<WorkbookWriter> makeWorkbookWriter(WorkbookFormat format, const std::string& path);
 
 namespace workbook {
+// The number format of `decimals` decimals: "0", "0.0", "0.00", ...
+std::string numberFormat(int decimals);
 // File name extension of a format, without the dot ("xls").
 const char* extension(WorkbookFormat format);
 // The format named by `name` ("xls", "xlsx", "csv", any case); false otherwise.

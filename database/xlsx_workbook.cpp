@@ -44,9 +44,18 @@ bool XlsxWorkbookWriter::addRow(std::span<const WorkbookCell> cells)
         return fail("no sheet to add the row to");
     if (m_row >= kMaxRows)
         return fail("the sheet is full");
-    lxw_format* format = (m_row == 0) ? m_headerFormat : nullptr;
+    lxw_format* rowFormat = (m_row == 0) ? m_headerFormat : nullptr;
     for (size_t c = 0; c < cells.size(); ++c) {
         const WorkbookCell& cell = cells[c];
+        lxw_format* format = rowFormat;
+        if (cell.type == WorkbookCell::Type::Number && cell.decimals >= 0 && !format) {
+            lxw_format*& f = m_numberFormats[size_t(cell.decimals)];
+            if (!f) {
+                f = workbook_add_format(m_book);
+                format_set_num_format(f, workbook::numberFormat(cell.decimals).c_str());
+            }
+            format = f;
+        }
         const lxw_error e =
             cell.type == WorkbookCell::Type::Text
                 ? worksheet_write_string(m_sheet, m_row, lxw_col_t(c), cell.text.c_str(), format)

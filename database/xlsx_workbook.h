@@ -5,6 +5,8 @@
 
 #include "database/workbook_writer.h"
 
+#include <array>
+
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
@@ -29,5 +31,7 @@ private:
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_headerFormat = nullptr;
+    // The number format of each count of decimals, made when first used.
+    std::array<lxw_format*, WorkbookCell::kMaxDecimals + 1> m_numberFormats{};
     uint32_t m_row = 0;
 };

@@ -35,6 +35,7 @@ const char16_t* const kPairs[] = {
     /* kExportFirst + 11 */ u"Невозможно запустить поток экспорта.", u"Unable to start the export thread.",
     /* kExportFirst + 12 */ u"Невозможно запустить поток чтения журнала аварий.",
                             u"Unable to start the thread that reads the event log.",
+    /* kExportFirst + 13 */ u"Связь", u"Link",
 };
 // clang-format on
 } // namespace

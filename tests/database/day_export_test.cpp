@@ -49,8 +49,14 @@ TEST_F(DayExportTest, ProposedNameAndEnglishColumns)
 {
     EXPECT_EQ(day_export::defaultTargetName(QStringLiteral("07032024.db")),
               QStringLiteral("Table_07032024"));
+    EXPECT_EQ(day_export::defaultTargetName(QStringLiteral("07032024.db"),
+                                            day_export::Span{36000, 39601}),
+              QStringLiteral("Table_07032024_100000-110001"));
     const QStringList header = day_export::headerTexts(english);
-    ASSERT_EQ(header.size(), 16);
+    ASSERT_EQ(header.size(), day_export::kColumnCount);
+    EXPECT_EQ(header[16], QStringLiteral("Link"));
+    CLanguage russian;
+    EXPECT_EQ(day_export::headerTexts(russian)[16], QStringLiteral("Связь"));
     EXPECT_EQ(header[0], QStringLiteral("Date"));
     EXPECT_EQ(header[1], QStringLiteral("Time"));
     for (const QString& name : header.mid(2))
@@ -126,6 +132,31 @@ INSTANTIATE_TEST_SUITE_P(
                     day_export::Status::Corrupt, export_text::kDayFileCorrupt,
                     PromptIcon::Warning}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DayExportTest, AVisibleSpanExportsTheRecordsWithinIt)
+{
+    const QString day = path("07032024.db");
+    ASSERT_TRUE(writeDayFile(day, 7200)); // 00:00:00 .. 01:59:59
+    const QString target = path("part.csv");
+    day_export::Job j = job(day, target, WorkbookFormat::Csv);
+    j.span = day_export::Span{3600, 3659};
+    uint64_t lastDone = 0, lastTotal = 0;
+    const day_export::Result r = day_export::run(j, [&](uint64_t done, uint64_t total) {
+        lastDone = done;
+        lastTotal = total;
+        return true;
+    });
+    ASSERT_EQ(r.status, day_export::Status::Written);
+    EXPECT_EQ(r.records, 60u);
+    EXPECT_EQ(r.total, 7200u);
+    EXPECT_EQ(lastDone, lastTotal); // the progress reaches its end
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 62); // header, 60 rows, nothing after the last line end
+    EXPECT_TRUE(lines[1].startsWith("07.03.2024,01:00:00,"));
+    EXPECT_TRUE(lines[60].startsWith("07.03.2024,01:00:59,"));
+}
 
 TEST_F(DayExportTest, UnreadableDayFileIsReportedAsNotOpened)
 {

@@ -97,12 +97,16 @@ TEST_P(ExportCli, WritesEveryGoodFileAndReportsTheCorruptOne)
         EXPECT_EQ(sheet.value(QStringLiteral("rows")).toInt(), day * 10 + 1) << error.toStdString();
         const QJsonArray first =
             sheet.value(QStringLiteral("picked")).toObject().value(QStringLiteral("1")).toArray();
-        ASSERT_EQ(first.size(), 16);
+        ASSERT_EQ(first.size(), 17);
         EXPECT_EQ(first[0].toString(), QStringLiteral("%1.03.2024").arg(day, 2, 10, QChar(u'0')));
-        // .xlsx keeps 16 significant digits (see workbook_readback_test.cpp).
-        EXPECT_EQ(first[7].toString(), format == QLatin1String("xlsx")
-                                           ? QStringLiteral("15.69999980926514")
-                                           : QStringLiteral("15.699999809265137"));
+        // .xlsx keeps 16 significant digits (see workbook_readback_test.cpp);
+        // .csv holds the value with its decimals.
+        EXPECT_EQ(first[7].toString(),
+                  format == QLatin1String("xlsx")  ? QStringLiteral("15.69999980926514")
+                  : format == QLatin1String("csv") ? QStringLiteral("15.7")
+                                                   : QStringLiteral("15.699999809265137"));
+        // The link column: the fixture's first record is a gap.
+        EXPECT_EQ(first[16].toString(), QStringLiteral("0.0"));
     }
 }
 

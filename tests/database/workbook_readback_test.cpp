@@ -1,7 +1,8 @@
 // Exported days read back by readers we did not write: libfreexl (C) and
 // xlrd for .xls, openpyxl for .xlsx, Python's csv module for .csv. Each
-// checks the sheets, the header in the operator's language, the cell types
-// and values exact to the double.
+// checks the sheets, the header in the operator's language, the cell types,
+// the values exact to the double, the link column and the number format of
+// each column.
 
 #include "database/biff8_workbook.h"
 #include "database/day_export.h"
@@ -33,7 +34,8 @@ struct SheetSeen
     uint64_t rows = 0;
     int cols = 0;
     std::map<uint64_t, std::vector<Value>> picked;
-    std::map<int, std::set<QString>> types; // below the header row
+    std::map<int, std::set<QString>> types;   // below the header row
+    std::map<int, std::set<QString>> formats; // number formats, ditto
 };
 
 enum class Reader { FreeXl, Xlrd, Openpyxl, Csv };
@@ -119,6 +121,10 @@ std::vector<SheetSeen> readPython(Reader reader, const QString& path,
         for (auto it = types.begin(); it != types.end(); ++it)
             for (const QJsonValue& t : it.value().toArray())
                 seen.types[it.key().toInt()].insert(t.toString());
+        const QJsonObject formats = o.value(QStringLiteral("formats")).toObject();
+        for (auto it = formats.begin(); it != formats.end(); ++it)
+            for (const QJsonValue& f : it.value().toArray())
+                seen.formats[it.key().toInt()].insert(f.toString());
         const QJsonObject picked = o.value(QStringLiteral("picked")).toObject();
         for (auto it = picked.begin(); it != picked.end(); ++it) {
             std::vector<Value> row;
@@ -201,7 +207,7 @@ TEST_P(WorkbookReadback, SheetsHeaderTypesAndValues)
             EXPECT_EQ(sheet.name, QStringLiteral("Table%1").arg(s + 1));
         }
         EXPECT_EQ(sheet.rows, expectedRows[s] + 1);
-        EXPECT_EQ(sheet.cols, 16);
+        EXPECT_EQ(sheet.cols, day_export::kColumnCount);
         ASSERT_TRUE(sheet.picked.count(0));
         QStringList seenHeader;
         for (const Value& v : sheet.picked.at(0))
@@ -210,23 +216,37 @@ TEST_P(WorkbookReadback, SheetsHeaderTypesAndValues)
         if (expectedRows[s] > 0) {
             EXPECT_EQ(sheet.types.at(0), std::set<QString>{QStringLiteral("text")});
             EXPECT_EQ(sheet.types.at(1), std::set<QString>{QStringLiteral("text")});
-            for (int col = 2; col < 16; ++col)
+            for (int col = 2; col < day_export::kColumnCount; ++col)
                 EXPECT_EQ(sheet.types.at(col), std::set<QString>{QStringLiteral("number")}) << col;
+            // Each value column shows its measurement's decimals, the link
+            // column whole numbers (the readers of .xls and .xlsx tell).
+            if (c.reader == Reader::Xlrd || c.reader == Reader::Openpyxl) {
+                for (int k = 0; k < 14; ++k) {
+                    const QString format =
+                        (k >= 5 && k <= 8) ? QStringLiteral("0.0") : QStringLiteral("0");
+                    EXPECT_EQ(sheet.formats.at(2 + k), std::set<QString>{format}) << k;
+                }
+                EXPECT_EQ(sheet.formats.at(16), std::set<QString>{QStringLiteral("0")});
+            }
         }
         for (const auto& [row, cells] : sheet.picked) {
             if (row == 0)
                 continue;
             const uint64_t record = firstRecord + row - 1;
             SCOPED_TRACE("record " + std::to_string(record));
-            ASSERT_EQ(cells.size(), 16u);
+            ASSERT_EQ(cells.size(), size_t(day_export::kColumnCount));
             EXPECT_EQ(cells[0].text, QStringLiteral("07.03.2024"));
             EXPECT_EQ(cells[1].text, timeText(record));
             for (int k = 0; k < 14; ++k) {
                 const int divider = (k >= 5 && k <= 8) ? 10 : 1;
-                const double expected = double(float(rawValue(record, k)) / float(divider));
+                double expected = double(float(rawValue(record, k)) / float(divider));
+                // .csv has no number formats: it holds each value as meant,
+                // with its measurement's decimals (15.7).
+                if (c.format == WorkbookFormat::Csv)
+                    expected = QString::number(expected, 'f', divider == 10 ? 1 : 0).toDouble();
                 // libxlsxwriter prints numbers with 16 significant digits
                 // ("%.16G"), one short of what every double needs to read back
-                // exactly; .xls and .csv carry the exact double.
+                // exactly; .xls carries the exact double.
                 if (c.format == WorkbookFormat::Xlsx) {
                     EXPECT_NEAR(cells[2 + k].value, expected, std::abs(expected) * 1e-15)
                         << "column " << k;
@@ -234,8 +254,13 @@ TEST_P(WorkbookReadback, SheetsHeaderTypesAndValues)
                     EXPECT_EQ(cells[2 + k].value, expected) << "column " << k;
                 }
             }
-            if (record == 0 && c.format != WorkbookFormat::Xlsx) {
+            // The link column: the fixture's records alternate, gaps first.
+            EXPECT_EQ(cells[16].value, double(record % 2));
+            if (record == 0 && c.format == WorkbookFormat::Xls) {
                 EXPECT_EQ(cells[7].value, 15.699999809265137);
+            }
+            if (record == 0 && c.format == WorkbookFormat::Csv) {
+                EXPECT_EQ(cells[7].value, 15.7);
             }
         }
         firstRecord += expectedRows[s];
@@ -332,7 +357,7 @@ namespace {
 // A third reader when LibreOffice is installed (libreoffice-calc-nogui):
 // Calc converts the first sheet of a full day to CSV, which must hold the
 // header and all 65,535 rows of Table1. Calc prints numbers as it shows
-// them (15 significant digits), so values compare to that precision.
+// them: with each column's number format, 15.7, and the link as 0 or 1.
 TEST(LibreOfficeReadback, FirstSheetOfAFullDay)
 {
     const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
@@ -359,7 +384,8 @@ TEST(LibreOfficeReadback, FirstSheetOfAFullDay)
     QString error;
     const QJsonObject csv = readWithPython(
         QStringLiteral("csv"), dir.filePath(QStringLiteral("csv/Table_07032024.csv")),
-        {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("65535")}, &error);
+        {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("65535")},
+        &error);
     const QJsonObject sheet = csv.value(QStringLiteral("sheets")).toArray().at(0).toObject();
     ASSERT_EQ(sheet.value(QStringLiteral("rows")).toInt(), 65536) << error.toStdString();
     const QJsonObject picked = sheet.value(QStringLiteral("picked")).toObject();
@@ -369,7 +395,10 @@ TEST(LibreOfficeReadback, FirstSheetOfAFullDay)
     EXPECT_EQ(header, day_export::headerTexts(russian));
     const QJsonArray first = picked.value(QStringLiteral("1")).toArray();
     EXPECT_EQ(first[1].toString(), QStringLiteral("00:00:00"));
-    EXPECT_NEAR(first[7].toString().toDouble(), 15.699999809265137, 1e-12);
+    EXPECT_EQ(first[7].toString(), QStringLiteral("15.7"));
+    EXPECT_EQ(first[16].toString(), QStringLiteral("0.0"));
+    const QJsonArray second = picked.value(QStringLiteral("2")).toArray();
+    EXPECT_EQ(second[16].toString(), QStringLiteral("1.0"));
     EXPECT_EQ(picked.value(QStringLiteral("65535")).toArray()[1].toString(),
               QStringLiteral("18:12:14"));
 }
