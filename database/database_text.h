@@ -40,7 +40,7 @@ constexpr unsigned kMenuRefresh = 199;
 constexpr unsigned kMenuDelete = 200;
 constexpr unsigned kMenuExport = 201;
 
-// Our own texts (app/own_strings_database.cpp).
+// Our own texts (foundation/own_strings_database.cpp).
 constexpr unsigned kNotUnsigned = string_table::kDatabaseFirst + 0;
 constexpr unsigned kNotNumber = string_table::kDatabaseFirst + 1;
 constexpr unsigned kTextCalendar = string_table::kDatabaseFirst + 2;
@@ -60,6 +60,9 @@ constexpr unsigned kSeriesVisible = string_table::kDatabaseFirst + 15;
 constexpr unsigned kSeriesChoice = string_table::kDatabaseFirst + 16;
 constexpr unsigned kSeriesMax = string_table::kDatabaseFirst + 17;
 constexpr unsigned kSeriesColor = string_table::kDatabaseFirst + 18;
+constexpr unsigned kNoLink = string_table::kDatabaseFirst + 19;
+constexpr unsigned kNoRecord = string_table::kDatabaseFirst + 20;
+constexpr unsigned kMenuExportView = string_table::kDatabaseFirst + 21; // %s from, %s to
 } // namespace database_text
 
 // `format` with each "%s" replaced by the next of `args`, in order.

@@ -1,5 +1,7 @@
 #include "database/plot_view.h"
 
+#include "database/database_text.h"
+#include "database/measure_format.h"
 #include "foundation/language.h"
 
 #include <algorithm>
@@ -31,15 +33,23 @@ PlotView::PlotView(QSize client)
 void PlotView::setClientSize(QSize client)
 {
     m_client = client;
-    // The axes area: 20 pixels left and below for ticks and time labels, 10
-    // above and to the right. Right and bottom are exclusive edges.
-    m_plotRight = client.width() - 10;
-    m_plotBottom = client.height() - 20;
-    m_plot = QRect(QPoint(20, 10), QPoint(m_plotRight - 1, m_plotBottom - 1));
+    // The axes area: at least 20 pixels left and below for ticks and time
+    // labels, 10 above and to the right. Right and bottom are exclusive
+    // edges.
+    m_plotRight = client.width() - plot::kRightInset;
+    m_plotBottom = client.height() - plot::kBottomInset;
+    m_plot = QRect(QPoint(m_leftInset, m_topInset), QPoint(m_plotRight - 1, m_plotBottom - 1));
     // A control too small for one pixel per division still divides safely.
-    m_pixelsPerTimeDivision = std::max(1, (m_plotRight - 20) / plot::kTimeDivisions);
-    m_pixelsPerValueDivision = std::max(1, (m_plotBottom - 10) / plot::kValueDivisions);
+    m_pixelsPerTimeDivision = std::max(1, (m_plotRight - m_leftInset) / plot::kTimeDivisions);
+    m_pixelsPerValueDivision = std::max(1, (m_plotBottom - m_topInset) / plot::kValueDivisions);
     updateSecondsPerDivision();
+}
+
+void PlotView::setInsets(int left, int top)
+{
+    m_leftInset = std::max(left, plot::kLeftInset);
+    m_topInset = std::max(top, plot::kTopInset);
+    setClientSize(m_client);
 }
 
 void PlotView::setView(double start, double end)
@@ -187,6 +197,49 @@ void PlotView::ScrollForward()
     updateSecondsPerDivision();
 }
 
+void PlotView::ZoomAbout(int x, bool in)
+{
+    const double span = m_viewEnd - m_viewStart;
+    const double width = double(plot::kTimeDivisions) * m_pixelsPerTimeDivision;
+    const double share = std::clamp(double(x - plotLeft()) / width, 0.0, 1.0);
+    const double anchor = m_viewStart + share * span;
+    double next = span;
+    if (in && span > plot::kMinZoomSpan)
+        next = span / plot::kZoomFactor;
+    else if (!in)
+        next = std::min(span * plot::kZoomFactor, double(plot::kDayEnd - plot::kDayStart));
+    double start = anchor - share * next;
+    start = std::clamp(start, double(plot::kDayStart), double(plot::kDayEnd) - next);
+    m_viewStart = start;
+    m_viewEnd = start + next;
+    updateSecondsPerDivision();
+}
+
+void PlotView::panBy(double seconds)
+{
+    const double span = m_viewEnd - m_viewStart;
+    const double start =
+        std::clamp(m_viewStart + seconds, double(plot::kDayStart), double(plot::kDayEnd) - span);
+    m_viewStart = start;
+    m_viewEnd = start + span;
+    updateSecondsPerDivision();
+}
+
+double PlotView::secondsPerPixel() const
+{
+    return double(m_secondsPerDivision) / double(m_pixelsPerTimeDivision);
+}
+
+bool PlotView::follow(uint32_t lastBefore, uint32_t lastNow)
+{
+    // Only a window that shows the newest record follows the new ones; one
+    // the operator moved back into the day stays where it is.
+    if (m_viewEnd < double(lastBefore) || double(lastNow) <= m_viewEnd)
+        return false;
+    panBy(double(lastNow) - m_viewEnd);
+    return true;
+}
+
 int PlotView::CenterOn(int hour, int minute, int second)
 {
     const int64_t t = (int64_t(hour) * 60 + minute) * 60 + second;
@@ -208,7 +261,7 @@ std::vector<TimeLabel> PlotView::timeLabels(const CLanguage& language) const
 {
     std::vector<TimeLabel> labels;
     const bool hours = m_viewEnd - m_viewStart >= 3600.0;
-    const QString suffix = language.text(hours ? plot::kTextHours : plot::kTextMinutes);
+    const QString suffix = language.text(plot::kTextHours);
     for (int g = 0; g <= plot::kTimeDivisions; g += 10) {
         const int x = plotLeft() + g * m_pixelsPerTimeDivision;
         const float T =
@@ -217,24 +270,89 @@ std::vector<TimeLabel> PlotView::timeLabels(const CLanguage& language) const
         const int m = int((T - 3600.0f * float(h)) / 60.0f);
         const int s = int(T - 3600.0f * float(h) - 60.0f * float(m));
         TimeLabel label;
-        label.text = hours ? twoNumbers(h, m, suffix) : twoNumbers(m, s, suffix);
+        // Under an hour the seconds count, but the hour is never left out:
+        // "11:59:42", not "59:42".
+        label.text = hours ? twoNumbers(h, m, suffix) : clockText(int64_t(T));
+        if (dayDate && T == 0.0f)
+            label.text =
+                QString::asprintf("%.2d.%.2d.%.4d ", dayDate->day, dayDate->month, dayDate->year) +
+                label.text;
         const int half = int(label.text.size() / 2) * plot::kCharWidth;
         QRect r(QPoint(x - half, m_plotBottom + 2), QPoint(x + half - 1, m_client.height() - 1));
-        if (r.left() < 0)
+        if (r.left() < 0) {
             r.moveLeft(0);
-        if (r.right() > m_client.width() - 1)
+            label.alignment = Qt::AlignLeft;
+        }
+        if (r.right() > m_client.width() - 1) {
             r.moveRight(m_client.width() - 1);
+            label.alignment = Qt::AlignRight;
+        }
         label.rect = r;
         labels.push_back(label);
     }
     return labels;
 }
 
+std::vector<ValueTick> PlotView::valueTicks(int k, int decimals, int maxTicks) const
+{
+    std::vector<ValueTick> ticks;
+    if (k < 0 || k >= plot::kSeriesCount || !hasSpan(k))
+        return ticks;
+    const double divisor = seriesDivisor[size_t(k)] != 0 ? seriesDivisor[size_t(k)] : 1;
+    const double low = -std::abs(double(seriesMin[size_t(k)])) / divisor;
+    const double high = double(seriesMax[size_t(k)]) / divisor;
+    if (!(high > low))
+        return ticks;
+    maxTicks = std::max(2, maxTicks);
+    // A round step (1, 2 or 5 times a power of ten) that gives at most
+    // maxTicks ticks and is no finer than the values are stored.
+    const double finest = std::pow(10.0, -decimals);
+    double step = finest;
+    for (double power = finest;; power *= 10) {
+        bool found = false;
+        for (const double m : {1.0, 2.0, 5.0}) {
+            step = m * power;
+            if (std::floor(high / step) - std::ceil(low / step) + 1 <= maxTicks) {
+                found = true;
+                break;
+            }
+        }
+        if (found || power > 1e12)
+            break;
+    }
+    const int stepDecimals = std::max(0, int(std::ceil(-std::log10(step) - 1e-9)));
+    const int64_t first = int64_t(std::ceil(low / step - 1e-9));
+    const int64_t last = int64_t(std::floor(high / step + 1e-9));
+    for (int64_t i = first; i <= last; ++i) {
+        ValueTick tick;
+        tick.value = double(i) * step;
+        // The tick sits where a recorded value of that size is drawn.
+        const double raw = std::round(tick.value * divisor);
+        tick.y = valueToY(k, int32_t(std::clamp(raw, -2147483648.0, 2147483647.0)));
+        tick.text = measure_format::number(tick.value, std::min(stepDecimals, decimals));
+        ticks.push_back(tick);
+    }
+    return ticks;
+}
+
+QRect PlotView::captionRect() const
+{
+    // The value axes take the room left of the plot area; the caption moves
+    // right with them so the two never overlap.
+    const int left = 5 + (m_leftInset - plot::kLeftInset);
+    return QRect(left, 20, int(caption.size()) * plot::kCharWidth, 20);
+}
+
+double PlotView::cursorTime() const
+{
+    return std::trunc((cursorPoint.x() - plotLeft()) / double(m_pixelsPerTimeDivision) *
+                          double(m_secondsPerDivision) +
+                      m_viewStart);
+}
+
 QString PlotView::cursorTimeText() const
 {
-    const double t = std::trunc((cursorPoint.x() - plotLeft()) / double(m_pixelsPerTimeDivision) *
-                                    double(m_secondsPerDivision) +
-                                m_viewStart);
+    const double t = cursorTime();
     if (t < 0)
         return QStringLiteral("00:00:00");
     if (t > plot::kDayEnd)
@@ -261,6 +379,46 @@ float PlotView::valueAt(int k, int y) const
                  absMin / divisor);
 }
 
+std::vector<CursorValue>
+PlotView::cursorValues(const std::vector<_tagSTRUCT_DATA>& records,
+                       const std::array<int, plot::kSeriesCount>& selections) const
+{
+    std::vector<CursorValue> values;
+    const std::optional<size_t> at = recordAt(records, cursorTime());
+    for (int k = 0; k < plot::kSeriesCount; ++k) {
+        const int measure = selections[size_t(k)];
+        if (!seriesVisible[size_t(k)] || measure < 0 || measure >= kMeasureCount)
+            continue;
+        CursorValue v;
+        v.series = k;
+        v.measure = measure;
+        if (at) {
+            const _tagSTRUCT_DATA& r = records[*at];
+            v.state = r.link != 0 ? CursorValue::State::Value : CursorValue::State::NoLink;
+            const int32_t divisor = seriesDivisor[size_t(k)] != 0 ? seriesDivisor[size_t(k)] : 1;
+            v.value = double(r.values[size_t(measure)]) / double(divisor);
+        }
+        values.push_back(v);
+    }
+    return values;
+}
+
+QRect PlotView::readoutBoxRect(QSize size) const
+{
+    const QRect area = m_plot;
+    const int gap = 8;
+    const QPoint c = cursorPoint;
+    // Beside the vertical line, on the side with more room.
+    int left =
+        (c.x() - area.left() > area.right() - c.x()) ? c.x() - gap - size.width() : c.x() + gap;
+    // Away from the horizontal line and its labels: the upper part of the
+    // plot when the line is in the lower half, else the lower part.
+    int top = (c.y() > area.center().y()) ? area.top() + gap : area.bottom() - gap - size.height();
+    left = std::clamp(left, area.left(), std::max(area.left(), area.right() + 1 - size.width()));
+    top = std::clamp(top, area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
+    return QRect(QPoint(left, top), size);
+}
+
 std::vector<ReadoutLabel> PlotView::cursorReadout() const
 {
     std::vector<ReadoutLabel> labels;
@@ -285,6 +443,29 @@ std::vector<ReadoutLabel> PlotView::cursorReadout() const
     return labels;
 }
 
+void PlotView::startPan(QPoint p)
+{
+    m_pressed = true;
+    m_panning = false;
+    m_pressPoint = p;
+    m_pressStart = m_viewStart;
+}
+
+PlotView::Action PlotView::panTo(QPoint p)
+{
+    if (!m_pressed)
+        return Action::None;
+    const int dx = p.x() - m_pressPoint.x();
+    if (!m_panning && std::abs(dx) < plot::kDragThreshold)
+        return Action::None;
+    m_panning = true;
+    // The time under the pointer stays under it: dragging to the right
+    // shows earlier times.
+    const double before = m_viewStart;
+    panBy(m_pressStart - double(dx) * secondsPerPixel() - m_viewStart);
+    return m_viewStart != before ? Action::Redraw : Action::None;
+}
+
 PlotView::Action PlotView::leftDown(QPoint p)
 {
     if (plotMode == PlotMode::Cursor) {
@@ -293,6 +474,27 @@ PlotView::Action PlotView::leftDown(QPoint p)
     }
     if (plotMode == PlotMode::BoxZoom)
         m_dragStarted = false;
+    if (plotMode == PlotMode::Zoom)
+        startPan(p);
+    return Action::None;
+}
+
+PlotView::Action PlotView::middleDown(QPoint p)
+{
+    startPan(p);
+    return Action::None;
+}
+
+PlotView::Action PlotView::middleMove(QPoint p)
+{
+    m_mouseInside = true;
+    return panTo(p);
+}
+
+PlotView::Action PlotView::middleUp()
+{
+    m_pressed = false;
+    m_panning = false;
     return Action::None;
 }
 
@@ -301,6 +503,8 @@ PlotView::Action PlotView::mouseMove(QPoint p, bool leftOnly)
     m_mouseInside = true;
     if (!leftOnly)
         return Action::None;
+    if (plotMode == PlotMode::Zoom)
+        return panTo(p);
     if (plotMode == PlotMode::Cursor) {
         cursorPoint = p;
         return Action::Repaint;
@@ -330,7 +534,13 @@ PlotView::Action PlotView::mouseLeave()
 
 PlotView::Action PlotView::leftUp(QPoint p)
 {
+    const bool dragged = m_panning;
+    m_pressed = false;
+    m_panning = false;
     if (plotMode == PlotMode::Zoom) {
+        // A drag moved the window; only a click zooms in.
+        if (dragged)
+            return Action::None;
         cursorPoint = p;
         ZoomIn();
         return Action::Redraw;
@@ -363,14 +573,51 @@ PlotView::Action PlotView::wheel(QPoint p, bool away, bool ctrlOnly, bool noKeys
         return Action::Redraw;
     }
     if (ctrlOnly) {
+        // The time under the pointer stays under it.
         cursorPoint = p;
-        if (away)
-            ZoomIn();
-        else
-            ZoomOut();
+        ZoomAbout(p.x(), away);
         return Action::Redraw;
     }
     return Action::None;
+}
+
+QString cursorValueText(const CursorValue& value, const CLanguage& language)
+{
+    QString text = measure_format::nameOf(value.measure, language) + QStringLiteral(": ");
+    switch (value.state) {
+    case CursorValue::State::Value: {
+        text += measure_format::number(value.value, measure_format::decimalsOf(value.measure));
+        const QString unit = measure_format::unitOf(value.measure, language);
+        if (!unit.isEmpty())
+            text += u' ' + unit;
+        break;
+    }
+    case CursorValue::State::NoLink:
+        text += language.text(database_text::kNoLink);
+        break;
+    case CursorValue::State::NoRecord:
+        text += language.text(database_text::kNoRecord);
+        break;
+    }
+    return text;
+}
+
+std::optional<size_t> recordAt(const std::vector<_tagSTRUCT_DATA>& records, double t)
+{
+    if (records.empty())
+        return std::nullopt;
+    auto timeOf = [](const _tagSTRUCT_DATA& r) {
+        return double(uint32_t(r.hour) * 3600u + uint32_t(r.minute) * 60u + r.second);
+    };
+    if (t < timeOf(records.front()) || t > timeOf(records.back()))
+        return std::nullopt;
+    // The first record later than t; the one before it is in effect.
+    const auto later =
+        std::upper_bound(records.begin(), records.end(), t,
+                         [&](double time, const _tagSTRUCT_DATA& r) { return time < timeOf(r); });
+    if (later == records.begin())
+        return std::nullopt;
+    return size_t(later - records.begin()) - 1;
 }
 
 std::vector<int> recordXs(const PlotView& view, const std::vector<_tagSTRUCT_DATA>& records)
@@ -392,10 +639,11 @@ SeriesLines buildSeriesLines(const PlotView& view, int k, int measure,
 
 SeriesLines buildSeriesLines(const PlotView& view, int k, int measure,
                              const std::vector<_tagSTRUCT_DATA>& records,
-                             const std::vector<int>& xs)
+                             const std::vector<int>& xs, size_t from)
 {
     SeriesLines out;
-    if (measure < 0 || measure >= kMeasureCount || records.empty() || xs.size() != records.size())
+    if (measure < 0 || measure >= kMeasureCount || records.empty() || xs.size() != records.size() ||
+        from >= records.size())
         return out;
     const bool drawable = view.hasSpan(k);
     // valueToY with its constant term taken once: the same integer result.
@@ -431,7 +679,14 @@ SeriesLines buildSeriesLines(const PlotView& view, int k, int measure,
         open = false;
     };
 
-    for (size_t i = 0; i < records.size(); ++i) {
+    if (from > 0) {
+        // Where the line stood after record from - 1.
+        const _tagSTRUCT_DATA& r = records[from - 1];
+        const bool breaks = from - 1 == 0 || r.link == 0;
+        last = QPoint(xs[from - 1],
+                      breaks || !drawable ? bottom : valueToY(r.values[size_t(measure)]));
+    }
+    for (size_t i = from; i < records.size(); ++i) {
         const _tagSTRUCT_DATA& r = records[i];
         const int x = xs[i];
         if (i == 0 || r.link == 0) {

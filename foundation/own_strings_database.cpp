@@ -26,6 +26,10 @@ const char16_t* const kPairs[] = {
     /* kDatabaseFirst + 16 */ u"Данные ряда %s", u"Data of series %s",
     /* kDatabaseFirst + 17 */ u"Максимум ряда %s", u"Maximum of series %s",
     /* kDatabaseFirst + 18 */ u"Цвет ряда %s", u"Colour of series %s",
+    /* kDatabaseFirst + 19 */ u"нет связи", u"no link",
+    /* kDatabaseFirst + 20 */ u"нет записи", u"no record",
+    /* kDatabaseFirst + 21 */ u"Отправить видимый интервал в Excel (%s - %s)",
+                              u"Export the visible span to Excel (%s - %s)",
 };
 // clang-format on
 } // namespace

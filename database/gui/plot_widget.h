@@ -1,9 +1,12 @@
 #pragma once
 // CGraphMix: the day plot. Paints what PlotView computes: a background layer
-// (axes, grid, time labels) redrawn only when the time window changes, one
-// layer per series redrawn only by RedrawSeries, composed on paint with the
-// cursor overlay or the box-zoom rubber band. Mouse and wheel go to the
-// PlotView's rules; the owner hears about every change of the view.
+// (axes, grid, time labels, a value axis with ticks and unit for each
+// visible series) redrawn only when the time window or the axes change, one
+// layer per series redrawn only by RedrawSeries (or extended by the records
+// a growing day gained), composed on paint with the cursor overlay (the
+// hair lines, their read-out and a box with each series' value at the
+// cursor's time) or the box-zoom rubber band. Mouse, wheel and keys go to
+// the PlotView's rules; the owner hears about every change of the view.
 
 #include "database/day_file.h"
 #include "database/plot_view.h"
@@ -35,8 +38,17 @@ public:
         m_selections = selections;
     }
 
+    // Redraws the background; when the value axes need other room than
+    // before, the series layers too.
     void DrawBackground();
     void RedrawSeries();
+    // The records gained the ones from `from` on (a day being recorded):
+    // they are added to the layers, or everything is redrawn when the scale
+    // or the window changed meanwhile.
+    void recordsAppended(size_t from);
+    // The read-out box's lines as the screen shows them: the cursor's time,
+    // then one line per visible series; empty outside cursor mode.
+    QStringList readoutLines() const;
     // Lines drawn by the last RedrawSeries over all series, and what a
     // record-by-record drawing would have drawn.
     uint64_t linesDrawn() const { return m_linesDrawn; }
@@ -58,8 +70,22 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // One value axis left of the plot area.
+    struct Axis
+    {
+        int series = 0;
+        int left = 0;  // of its strip
+        int width = 0; // of its strip
+        QString unit;
+        std::vector<ValueTick> ticks;
+    };
+    // The axes of the visible series with a scale, and the room they take.
+    std::vector<Axis> layoutAxes();
+    void drawAxes(QPainter& p, const std::vector<Axis>& axes);
+    void drawReadoutBox(QPainter& p);
     void act(PlotView::Action action);
     void updateCursorShape();
     void updateAccessibleText();
@@ -73,4 +99,13 @@ private:
     QCursor m_magnifier;
     uint64_t m_linesDrawn = 0;
     uint64_t m_naiveSegments = 0;
+    // What the layers were drawn with, to tell whether an append may only
+    // add to them.
+    std::array<int32_t, plot::kSeriesCount> m_drawnMax{};
+    std::array<int32_t, plot::kSeriesCount> m_drawnMin{};
+    double m_drawnStart = -1;
+    double m_drawnEnd = -1;
+    QRect m_drawnPlot;
+    // Wheel turns below one notch, kept until they make one.
+    int m_wheelRest = 0;
 };

@@ -194,7 +194,7 @@ void DataDlgTest::zoomsWithButtonsAndWheel()
     CGraphMix* plot = rig.dlg->plot();
     QTest::mouseClick(plot, Qt::LeftButton, {},
                       QPoint(v.plotLeft() + 60 * v.pixelsPerTimeDivision() / 2, 50));
-    QVERIFY(qAbs(v.viewEnd() - v.viewStart() - 86400 / 1.3) < 1e-6);
+    QVERIFY(qAbs(v.viewEnd() - v.viewStart() - 86400 / plot::kZoomFactor) < 1e-6);
 
     rig.click(CDataDlg::kWholeDay);
     QCOMPARE(v.viewEnd() - v.viewStart(), 86400.0);
@@ -210,7 +210,7 @@ void DataDlgTest::zoomsWithButtonsAndWheel()
     wheel(120, Qt::ControlModifier);
     wheel(120, Qt::ControlModifier);
     const double zoomed = v.viewEnd() - v.viewStart();
-    QVERIFY(qAbs(zoomed - 86400 / 1.69) < 1e-6);
+    QVERIFY(qAbs(zoomed - 86400 / (plot::kZoomFactor * plot::kZoomFactor)) < 1e-6);
     wheel(-120, Qt::NoModifier);
     QVERIFY(v.viewStart() > 0);
     const double start = v.viewStart();

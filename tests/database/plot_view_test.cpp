@@ -1,12 +1,17 @@
-// The plot's arithmetic: labels, zoom, scroll, box zoom, centring, the
-// cursor read-out, value scaling and the lines drawn for a series.
+// The plot's arithmetic: labels, zoom, scroll, drag, box zoom, centring,
+// the cursor read-outs, the value axes, value scaling, following a live day
+// and the lines drawn for a series.
 
+#include "database/day_loader.h"
 #include "database/plot_view.h"
+#include "database/series_scale.h"
 #include "day_fixture.h"
 #include "foundation/language.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,12 +62,12 @@ TEST(PlotView, ZoomingInAtTheCentreStopsAt78Seconds)
         ++steps;
     }
     EXPECT_LE(previous, 78.0);
-    EXPECT_GT(previous * 1.3, 78.0);
-    EXPECT_LT(steps, 200);
+    EXPECT_GT(previous * plot::kZoomFactor, 78.0);
+    // Each step halves the window.
+    EXPECT_EQ(steps, 11);
     const auto labels = v.timeLabels(russian());
-    EXPECT_TRUE(labels.front().text.endsWith(QStringLiteral("мин")));
-    // Minutes and seconds of 11:59:2x; the hour is not shown.
-    EXPECT_TRUE(labels.front().text.startsWith(QStringLiteral("59:")));
+    // Under an hour the labels keep the hour: 11:59:38, not 59:38мин.
+    EXPECT_EQ(labels.front().text, QStringLiteral("11:59:38"));
 }
 
 TEST(PlotView, ZoomingOutNeverLeavesTheDay)
@@ -84,23 +89,24 @@ TEST(PlotView, ZoomingOutNeverLeavesTheDay)
     }
     // In mid-day the anchor's share of the growth
     // goes to each side; against the end of the day the end is cut.
+    const double grows = plot::kZoomFactor - 1;
     PlotView v(kClient);
     v.setView(43200, 43800);
     v.cursorPoint = QPoint(v.plotLeft() + 150, 50); // 25 %
     v.ZoomOut();
-    EXPECT_DOUBLE_EQ(v.viewStart(), 43200 - 0.25 * 180);
-    EXPECT_DOUBLE_EQ(v.viewEnd(), 43800 + 0.75 * 180);
+    EXPECT_DOUBLE_EQ(v.viewStart(), 43200 - 0.25 * 600 * grows);
+    EXPECT_DOUBLE_EQ(v.viewEnd(), 43800 + 0.75 * 600 * grows);
     v.setView(85900, 86350);
     v.cursorPoint = QPoint(v.plotLeft() + 300, 50); // 50 %
     v.ZoomOut();
-    EXPECT_DOUBLE_EQ(v.viewStart(), 85900 - 0.5 * 135);
+    EXPECT_DOUBLE_EQ(v.viewStart(), 85900 - 0.5 * 450 * grows);
     EXPECT_DOUBLE_EQ(v.viewEnd(), 86400);
     // Anchored at the left edge of a window touching the day's end: the
     // window still grows, to the left.
     v.setView(85800, 86400);
     v.cursorPoint = QPoint(0, 50);
     v.ZoomOut();
-    EXPECT_DOUBLE_EQ(v.viewStart(), 85800 - 180);
+    EXPECT_DOUBLE_EQ(v.viewStart(), 85800 - 600 * grows);
     EXPECT_DOUBLE_EQ(v.viewEnd(), 86400);
     // A window covering the day is left as it is.
     v.ShowWholeDay();
@@ -322,7 +328,7 @@ TEST(PlotView, MouseInTheModes)
     PlotView v(kClient);
     // Zoom mode: left click zooms in at the point, right click zooms out.
     EXPECT_EQ(v.leftUp(QPoint(v.plotLeft() + 300, 100)), PlotView::Action::Redraw);
-    EXPECT_NEAR(v.viewEnd() - v.viewStart(), 86400 / 1.3, 1e-6);
+    EXPECT_NEAR(v.viewEnd() - v.viewStart(), 86400 / plot::kZoomFactor, 1e-6);
     EXPECT_EQ(v.rightUp(QPoint(v.plotLeft() + 300, 100)), PlotView::Action::Redraw);
     EXPECT_NEAR(v.viewEnd() - v.viewStart(), 86400, 1e-6);
 
@@ -355,8 +361,225 @@ TEST(PlotView, MouseInTheModes)
     v.wheel(QPoint(300, 60), true, false, true);
     EXPECT_EQ(v.viewStart(), start - 5);
     v.wheel(QPoint(300, 60), false, true, false);
-    EXPECT_NEAR(v.viewEnd() - v.viewStart(), 300 * 1.3, 1e-6);
+    EXPECT_NEAR(v.viewEnd() - v.viewStart(), 300 * plot::kZoomFactor, 1e-6);
     EXPECT_EQ(v.wheel(QPoint(300, 60), true, false, false), PlotView::Action::None);
+}
+
+// A day made for the read-out: current L1 (0.1 A) and voltage L1 (V) at
+// known seconds from 08:00:00, one second a gap.
+std::vector<_tagSTRUCT_DATA> readoutDay()
+{
+    return {dayRecord(8, 0, 0, true, {{5, 100}, {9, 230}}),
+            dayRecord(8, 0, 1, true, {{5, 157}, {9, 231}}),
+            dayRecord(8, 0, 2, false, {{5, 0}, {9, 0}}),
+            dayRecord(8, 0, 3, true, {{5, 200}, {9, 229}}),
+            dayRecord(8, 0, 4, true, {{5, 185}, {9, 230}})};
+}
+
+TEST(PlotView, ValueAxisTicksAndReadoutOfAFixtureDay)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("12122026.db"));
+    ASSERT_TRUE(writeDayFile(path, {12, 12, 2026}, readoutDay()));
+    const LoadedDay day = loadDayFile(path);
+    ASSERT_EQ(day.status, LoadedDay::Status::Ok);
+    SeriesScale scale;
+    scale.selection = {5, 9, -1, -1, -1};
+    scale.recompute(day.records);
+    PlotView v(kClient);
+    v.seriesMax = scale.plotMax();
+    v.seriesMin = scale.plotMin();
+    v.seriesDivisor = scale.plotDivisor();
+    v.setView(at(7, 59, 58), at(8, 9, 58)); // one pixel per second
+
+    // Current: 0..20.0 A in round steps, the top tick at the top of the plot.
+    std::vector<QString> texts;
+    for (const ValueTick& t : v.valueTicks(0, 1))
+        texts.push_back(t.text);
+    EXPECT_EQ(texts, (std::vector<QString>{"0", "5", "10", "15", "20"}));
+    const auto current = v.valueTicks(0, 1);
+    EXPECT_EQ(current.front().y, v.plotBottom());
+    EXPECT_EQ(current.back().y, v.valueToY(0, 200));
+    EXPECT_EQ(current.back().y, v.plotTop());
+    // Voltage: 0..231 V; no tick above the scale, at most six of them.
+    texts.clear();
+    for (const ValueTick& t : v.valueTicks(1, 0))
+        texts.push_back(t.text);
+    EXPECT_EQ(texts, (std::vector<QString>{"0", "50", "100", "150", "200"}));
+    EXPECT_TRUE(v.valueTicks(2, 0).empty()); // no scale
+
+    // The read-out at the cursor's time names each visible series.
+    CLanguage english;
+    english.setLanguage(1);
+    const std::array<int, plot::kSeriesCount> selections{5, 9, -1, -1, -1};
+    const auto readAt = [&](uint32_t t) {
+        v.cursorPoint = QPoint(v.timeToX(t), 100);
+        std::vector<QString> lines;
+        for (const CursorValue& c : v.cursorValues(day.records, selections))
+            lines.push_back(cursorValueText(c, english));
+        return lines;
+    };
+    EXPECT_EQ(readAt(at(8, 0, 1)),
+              (std::vector<QString>{"Current in phase L1: 15.7 A", "Voltage in phase L1: 231 V"}));
+    EXPECT_EQ(v.cursorTimeText(), QStringLiteral("08:00:01"));
+    EXPECT_EQ(readAt(at(8, 0, 2)), (std::vector<QString>{"Current in phase L1: no link",
+                                                         "Voltage in phase L1: no link"}));
+    EXPECT_EQ(readAt(at(8, 0, 3))[0], QStringLiteral("Current in phase L1: 20.0 A"));
+    EXPECT_EQ(readAt(at(7, 59, 59))[0], QStringLiteral("Current in phase L1: no record"));
+    EXPECT_EQ(readAt(at(8, 0, 5))[1], QStringLiteral("Voltage in phase L1: no record"));
+    // A hidden series is not read out.
+    v.seriesVisible[1] = false;
+    EXPECT_EQ(readAt(at(8, 0, 4)), (std::vector<QString>{"Current in phase L1: 18.5 A"}));
+    CLanguage russianText = russian();
+    v.cursorPoint = QPoint(v.timeToX(at(8, 0, 2)), 100);
+    EXPECT_EQ(cursorValueText(v.cursorValues(day.records, selections)[0], russianText),
+              QStringLiteral("Ток по фазе L1: нет связи"));
+}
+
+TEST(PlotView, ValueTicksStayRoundAndFew)
+{
+    const struct
+    {
+        const char* name;
+        int32_t max, min, divisor;
+        int decimals;
+        std::vector<QString> texts;
+    } rows[] = {
+        {"tenths", 3, 0, 10, 1, {"0.0", "0.1", "0.2", "0.3"}},
+        {"negative", 200, -50, 1, 0, {"-50", "0", "50", "100", "150", "200"}},
+        {"large", 32767, 0, 1, 0, {"0", "10000", "20000", "30000"}},
+        {"one value", 1, 0, 1, 0, {"0", "1"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlotView v(kClient);
+        v.seriesMax[0] = row.max;
+        v.seriesMin[0] = row.min;
+        v.seriesDivisor[0] = row.divisor;
+        std::vector<QString> texts;
+        int lastY = INT_MAX;
+        for (const ValueTick& t : v.valueTicks(0, row.decimals)) {
+            texts.push_back(t.text);
+            EXPECT_LT(t.y, lastY); // bottom to top
+            lastY = t.y;
+            EXPECT_GE(t.y, v.plotTop());
+            EXPECT_LE(t.y, v.plotBottom());
+        }
+        EXPECT_EQ(texts, row.texts);
+    }
+}
+
+TEST(PlotView, ReadoutBoxStaysInsideThePlot)
+{
+    PlotView v(kClient);
+    for (const QSize box : {QSize(120, 50), QSize(300, 120)}) {
+        for (const QPoint c : {QPoint(25, 15), QPoint(615, 15), QPoint(25, 235), QPoint(615, 235),
+                               QPoint(320, 130), QPoint(-50, 400)}) {
+            v.cursorPoint = c;
+            const QRect r = v.readoutBoxRect(box);
+            EXPECT_EQ(r.size(), box);
+            EXPECT_TRUE(v.plotRect().contains(r)) << c.x() << "," << c.y();
+            // Beside the vertical hair line, not across it, where there is room.
+            if (c.x() >= v.plotLeft() && c.x() <= v.plotRight())
+                EXPECT_FALSE(r.left() < c.x() && c.x() < r.right()) << c.x() << "," << c.y();
+        }
+    }
+}
+
+TEST(PlotView, TimeLabelsAlwaysShowTheHourAndTheDateAtMidnight)
+{
+    CLanguage english;
+    english.setLanguage(1);
+    PlotView v(kClient);
+    v.setView(at(11, 18, 0), at(11, 28, 0));
+    std::vector<QString> texts;
+    for (const auto& l : v.timeLabels(english))
+        texts.push_back(l.text);
+    EXPECT_EQ(texts, (std::vector<QString>{"11:18:00", "11:19:40", "11:21:20", "11:23:00",
+                                           "11:24:40", "11:26:20", "11:28:00"}));
+    v.dayDate = DayDate{12, 12, 2026};
+    v.ShowWholeDay();
+    const auto day = v.timeLabels(english);
+    EXPECT_EQ(day.front().text, QStringLiteral("12.12.2026 00:00hr"));
+    EXPECT_EQ(day.front().alignment, Qt::AlignLeft);
+    EXPECT_EQ(day[1].text, QStringLiteral("04:00hr"));
+    EXPECT_EQ(day.back().text, QStringLiteral("24:00hr"));
+    for (const auto& l : day)
+        EXPECT_TRUE(QRect(QPoint(0, 0), kClient).contains(l.rect)) << l.text.toStdString();
+}
+
+TEST(PlotView, DragPansAndWheelZoomKeepsTheTimeUnderThePointer)
+{
+    PlotView v(kClient);
+    v.setView(at(12, 0, 0), at(12, 10, 0)); // one pixel per second
+    const int x = v.plotLeft() + 300;
+    // Zoom mode: a press that moves drags the window; its release does not
+    // zoom in. The time under the pointer stays under it.
+    v.leftDown(QPoint(x, 100));
+    EXPECT_EQ(v.mouseMove(QPoint(x + 2, 100), true), PlotView::Action::None); // not yet a drag
+    EXPECT_EQ(v.mouseMove(QPoint(x + 60, 100), true), PlotView::Action::Redraw);
+    EXPECT_TRUE(v.panning());
+    EXPECT_EQ(v.viewStart(), at(11, 59, 0));
+    EXPECT_EQ(v.leftUp(QPoint(x + 60, 100)), PlotView::Action::None);
+    EXPECT_EQ(v.viewEnd() - v.viewStart(), 600.0);
+    // A click still zooms in, by half.
+    EXPECT_EQ(v.leftUp(QPoint(x, 100)), PlotView::Action::Redraw);
+    EXPECT_EQ(v.viewEnd() - v.viewStart(), 300.0);
+
+    // The middle button drags in every mode, never out of the day.
+    v.plotMode = PlotMode::Cursor;
+    v.setView(at(0, 5, 0), at(0, 15, 0));
+    v.middleDown(QPoint(x, 100));
+    EXPECT_EQ(v.middleMove(QPoint(x + 500, 100)), PlotView::Action::Redraw);
+    EXPECT_EQ(v.viewStart(), 0.0);
+    EXPECT_EQ(v.viewEnd(), 600.0);
+    v.middleUp();
+    EXPECT_EQ(v.middleMove(QPoint(x, 100)), PlotView::Action::None);
+
+    // Ctrl + wheel: the time under the pointer stays where it is.
+    v.setView(at(12, 0, 0), at(12, 10, 0));
+    for (const bool in : {true, true, false, false, false}) {
+        const double before = at(12, 0, 0) + 300 * 1.0;
+        v.wheel(QPoint(x, 100), in, true, false);
+        const double under = v.viewStart() + (x - v.plotLeft()) * v.secondsPerPixel();
+        EXPECT_NEAR(under, before, 1e-6);
+    }
+    EXPECT_EQ(v.viewEnd() - v.viewStart(), 1200.0);
+}
+
+TEST(PlotView, AWindowAtTheEndFollowsTheRecordsOfALiveDay)
+{
+    PlotView v(kClient);
+    v.setView(at(10, 0, 0), at(10, 10, 0));
+    EXPECT_FALSE(v.follow(at(10, 5, 0), at(10, 8, 0))); // still inside
+    EXPECT_TRUE(v.follow(at(10, 9, 59), at(10, 10, 5)));
+    EXPECT_EQ(v.viewStart(), at(10, 0, 5));
+    EXPECT_EQ(v.viewEnd(), at(10, 10, 5));
+    // A window the operator moved back stays.
+    v.setView(at(9, 0, 0), at(9, 10, 0));
+    EXPECT_FALSE(v.follow(at(10, 10, 5), at(10, 10, 6)));
+    EXPECT_EQ(v.viewStart(), at(9, 0, 0));
+    v.ShowWholeDay();
+    EXPECT_FALSE(v.follow(at(10, 10, 5), at(10, 10, 6)));
+}
+
+TEST(PlotView, LinesOfAppendedRecordsContinueTheDrawnDay)
+{
+    const auto day = fullDayRecords();
+    PlotView v(kClient);
+    v.seriesMax[0] = 300;
+    const std::vector<int> xs = recordXs(v, day);
+    // Split inside a link gap, at its end and in the middle of a column.
+    for (const size_t split : {size_t(11000), size_t(11400), size_t(43203)}) {
+        SCOPED_TRACE(split);
+        const std::vector<_tagSTRUCT_DATA> first(day.begin(), day.begin() + long(split));
+        std::vector<QLine> both = buildSeriesLines(v, 0, 5, first).lines;
+        const auto rest = buildSeriesLines(v, 0, 5, day, xs, split).lines;
+        both.insert(both.end(), rest.begin(), rest.end());
+        const QImage whole = render(buildSeriesLines(v, 0, 5, day).lines, 2);
+        const QImage pieces = render(both, 2);
+        EXPECT_TRUE(whole == pieces);
+    }
 }
 
 } // namespace
