@@ -8,11 +8,15 @@ QString EventItem::timeText() const
     return QString::asprintf("%.2d:%.2d:%.2d", time.hour, time.minute, time.second);
 }
 
-std::vector<EventItem> eventHistory(const std::vector<_tagSTRUCT_DATA>& records)
+std::vector<EventItem> eventHistory(const std::vector<_tagSTRUCT_DATA>& records, size_t from)
 {
     std::vector<EventItem> events;
     std::array<bool, kAlarmCount> active{};
-    for (const _tagSTRUCT_DATA& r : records) {
+    if (from > 0 && from <= records.size())
+        for (int a = 0; a < kAlarmCount; ++a)
+            active[size_t(a)] = records[from - 1].alarms[size_t(a)] != 0;
+    for (size_t i = from; i < records.size(); ++i) {
+        const _tagSTRUCT_DATA& r = records[i];
         for (int a = 0; a < kAlarmCount; ++a) {
             const bool set = r.alarms[size_t(a)] != 0;
             if (set && !active[size_t(a)])

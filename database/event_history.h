@@ -16,8 +16,10 @@ struct EventItem
     bool operator==(const EventItem&) const = default;
 };
 
-// FillEventHistory's rows for `records`.
-std::vector<EventItem> eventHistory(const std::vector<_tagSTRUCT_DATA>& records);
+// FillEventHistory's rows for `records`; with `from` > 0 only the onsets
+// among records[from..], the alarms of record from - 1 taken as before them
+// (what a growing day adds to its history).
+std::vector<EventItem> eventHistory(const std::vector<_tagSTRUCT_DATA>& records, size_t from = 0);
 
 // Reads an event's time text as "%d:%d:%d"; true only for three numbers with
 // hour <= 23, minute <= 59 and second <= 59.

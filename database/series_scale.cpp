@@ -11,30 +11,51 @@ int32_t SeriesScale::divisorOf(int measure)
     return d != 0 ? d : 1;
 }
 
-void SeriesScale::recompute(const std::vector<_tagSTRUCT_DATA>& records)
+void SeriesScale::takeExtremes(const std::vector<_tagSTRUCT_DATA>& records, size_t from)
 {
-    m_computedMax.fill(0);
-    m_computedMin.fill(0);
-    m_maxEdit.fill(0.0f);
-    m_changed.fill(false);
-    for (const _tagSTRUCT_DATA& r : records) {
+    // Only positive maxima and negative minima count: the scale always
+    // holds zero.
+    for (size_t i = from; i < records.size(); ++i) {
         for (int k = 0; k < kSeriesCount; ++k) {
             const int sel = selection[size_t(k)];
             if (sel < 0 || sel >= kMeasureCount)
                 continue;
-            const int32_t v = r.values[size_t(sel)];
+            const int32_t v = records[i].values[size_t(sel)];
             if (v > 0 && v > m_computedMax[size_t(k)])
                 m_computedMax[size_t(k)] = v;
             if (v < 0 && v < m_computedMin[size_t(k)])
                 m_computedMin[size_t(k)] = v;
         }
     }
+}
+
+void SeriesScale::recompute(const std::vector<_tagSTRUCT_DATA>& records)
+{
+    m_computedMax.fill(0);
+    m_computedMin.fill(0);
+    m_maxEdit.fill(0.0f);
+    m_changed.fill(false);
+    takeExtremes(records, 0);
     for (int k = 0; k < kSeriesCount; ++k) {
         const int sel = selection[size_t(k)];
         m_maxEdit[size_t(k)] =
             sel >= 0 ? float(m_computedMax[size_t(k)]) / float(divisorOf(sel)) : 0.0f;
     }
     m_plotMax = m_computedMax;
+}
+
+bool SeriesScale::extend(const std::vector<_tagSTRUCT_DATA>& records, size_t from)
+{
+    const Ints plotMaxBefore = m_plotMax, plotMinBefore = m_computedMin;
+    takeExtremes(records, from);
+    for (int k = 0; k < kSeriesCount; ++k) {
+        const int sel = selection[size_t(k)];
+        if (sel < 0 || m_changed[size_t(k)])
+            continue;
+        m_plotMax[size_t(k)] = m_computedMax[size_t(k)];
+        m_maxEdit[size_t(k)] = float(m_computedMax[size_t(k)]) / float(divisorOf(sel));
+    }
+    return m_plotMax != plotMaxBefore || m_computedMin != plotMinBefore;
 }
 
 bool SeriesScale::applyMaxEdits(int k, const std::array<float, kSeriesCount>& edits)

@@ -26,6 +26,11 @@ public:
     // maximum edits from them, changed flags cleared.
     void recompute(const std::vector<_tagSTRUCT_DATA>& records);
 
+    // The day grew by records[from..]: the extremes take the new values in.
+    // A maximum the operator typed stays. True when what the plot draws
+    // with changed (the layers must be redrawn).
+    bool extend(const std::vector<_tagSTRUCT_DATA>& records, size_t from);
+
     // A maximum edit changed: `edits` are the five edit values. Returns true
     // when the plot's maxima changed (series k has a measurement) and the
     // plot must be redrawn; sets series k's changed flag.
@@ -42,6 +47,9 @@ public:
     Ints plotDivisor() const;
 
 private:
+    // Widens the computed extremes by the values of records[from..].
+    void takeExtremes(const std::vector<_tagSTRUCT_DATA>& records, size_t from);
+
     Ints m_computedMax{};
     Ints m_computedMin{};
     Ints m_plotMax{};

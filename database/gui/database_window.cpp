@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <cmath>
 
 using namespace database_text;
 using database_window::color;
@@ -78,6 +79,10 @@ CDataDlg::CDataDlg(const DataDlgServices& services, QWidget* owner)
     m_viewSaveTimer->setObjectName(QStringLiteral("viewSaveTimer"));
     m_viewSaveTimer->setSingleShot(true);
     connect(m_viewSaveTimer, &QTimer::timeout, this, &CDataDlg::flushPrefs);
+    m_followTimer = new QTimer(this);
+    m_followTimer->setObjectName(QStringLiteral("followTimer"));
+    m_followTimer->setInterval(kFollowIntervalMs);
+    connect(m_followTimer, &QTimer::timeout, this, &CDataDlg::follow);
 
     createControls();
     connectCommands();
@@ -250,6 +255,7 @@ void CDataDlg::connectCommands()
             [this](int row, int) { OnEventDoubleClicked(row); });
     connect(m_files, &DayFilePanel::loadRequested, this, [this] { LoadDayFile(); });
     connect(m_files, &DayFilePanel::exportRequested, this, &CDataDlg::exportRequested);
+    connect(m_plot, &CGraphMix::viewChanged, this, &CDataDlg::updateSpan);
     connect(m_record, &RecordPanel::recordingChanged, m_files, &DayFilePanel::refreshLater);
     connect(m_record, &RecordPanel::saveClicked, this, &CDataDlg::OnSave);
     connect(m_series, &SeriesPanel::colorPicked, this, [this] { m_record->setSaveEnabled(true); });
@@ -303,7 +309,14 @@ void CDataDlg::closeEvent(QCloseEvent* event)
 void CDataDlg::hideEvent(QHideEvent* event)
 {
     flushPrefs();
+    m_followTimer->stop();
     QDialog::hideEvent(event);
+}
+
+void CDataDlg::showEvent(QShowEvent* event)
+{
+    m_followTimer->start();
+    QDialog::showEvent(event);
 }
 
 void CDataDlg::keyPressEvent(QKeyEvent* event)
@@ -327,6 +340,8 @@ bool CDataDlg::LoadDayFile()
         return false;
     setWindowTitle(m_services.language.text(kWindowTitle));
     const QString name = m_files->selectedName();
+    // What a day being followed gained meanwhile belongs to the old day.
+    m_appendTicket = 0;
     m_loadingTicket = m_loader->load(path);
     if (m_loadingTicket == 0)
         return false;
@@ -339,6 +354,11 @@ bool CDataDlg::LoadDayFile()
 
 void CDataDlg::onLoaded(uint64_t ticket, std::shared_ptr<LoadedDay> day)
 {
+    if (ticket != 0 && ticket == m_appendTicket) {
+        m_appendTicket = 0;
+        onAppended(*day);
+        return;
+    }
     // An older request finishing after a newer one is not shown.
     if (ticket != m_loadingTicket)
         return;
@@ -358,12 +378,80 @@ void CDataDlg::onLoaded(uint64_t ticket, std::shared_ptr<LoadedDay> day)
                  fillIn(m_services.language.text(kCorrupt), {name}), PromptIcon::Warning);
         return;
     }
-    m_plot->setRecords(std::shared_ptr<const std::vector<_tagSTRUCT_DATA>>(day, &day->records));
+    m_records = std::make_shared<std::vector<_tagSTRUCT_DATA>>(std::move(day->records));
+    m_shownPath = day->path;
+    m_shownDate = day->date;
+    m_plot->setRecords(m_records);
+    m_plot->view().dayDate = day->date;
+    // A day with no series chosen shows the last ones used, or the first
+    // view's.
+    if (m_series->chooseFirstView())
+        savePrefs();
     FillEventHistory();
     RecomputeSeriesScale();
     m_plot->view().caption = fillIn(m_services.language.text(kPlotCaption), {name});
     m_shownCaption = m_plot->view().caption;
     redrawPlot();
+}
+
+void CDataDlg::follow()
+{
+    if (!m_records || m_shownPath.isEmpty() || m_loadingTicket != 0 || m_appendTicket != 0)
+        return;
+    m_appendTicket = m_loader->loadAppended(m_shownPath, m_shownDate, m_records->size());
+}
+
+void CDataDlg::onAppended(const LoadedDay& day)
+{
+    if (day.path != m_shownPath || !m_records)
+        return;
+    if (day.status == LoadedDay::Status::Changed) {
+        // Replaced or cut meanwhile: what the plot shows is read anew.
+        m_loadingTicket = m_loader->load(m_shownPath);
+        return;
+    }
+    if (day.status != LoadedDay::Status::Ok || day.records.empty() ||
+        day.first != m_records->size())
+        return;
+    const auto timeOf = [](const _tagSTRUCT_DATA& r) {
+        return uint32_t(r.hour) * 3600u + uint32_t(r.minute) * 60u + r.second;
+    };
+    const size_t from = m_records->size();
+    const uint32_t lastBefore = from > 0 ? timeOf(m_records->back()) : 0;
+    m_records->insert(m_records->end(), day.records.begin(), day.records.end());
+
+    // New onsets go to the end of the event history.
+    const auto alarms = device_catalogue::alarmEntries();
+    for (const EventItem& e : eventHistory(*m_records, from)) {
+        const int row = m_eventTable->rowCount();
+        m_eventTable->insertRow(row);
+        QTableWidgetItem* item =
+            database_window::cell(device_catalogue::namePart(m_services.language.GetString(
+                                      unsigned(alarms[size_t(e.alarm)].m_nNameId))),
+                                  Qt::AlignLeft);
+        item->setData(Qt::UserRole, e.alarm);
+        m_eventTable->setItem(row, 0, item);
+        m_eventTable->setItem(row, 1, database_window::cell(e.timeText(), Qt::AlignHCenter));
+    }
+    const bool rescaled = m_series->extendScale(from);
+    // A window showing the newest record scrolls with the new ones.
+    const bool moved = from > 0 && m_plot->view().follow(lastBefore, timeOf(m_records->back()));
+    if (rescaled || moved) {
+        redrawPlot();
+        m_plot->update();
+    } else {
+        m_plot->recordsAppended(from);
+    }
+}
+
+void CDataDlg::updateSpan()
+{
+    const PlotView& view = m_plot->view();
+    std::optional<day_export::Span> span;
+    if (view.viewStart() > plot::kDayStart || view.viewEnd() < plot::kDayEnd)
+        span = day_export::Span{uint32_t(std::floor(view.viewStart())),
+                                uint32_t(std::ceil(view.viewEnd()))};
+    m_files->setVisibleSpan(m_shownPath, span);
 }
 
 void CDataDlg::FillEventHistory()
@@ -398,6 +486,7 @@ void CDataDlg::redrawPlot()
     m_plot->DrawBackground();
     m_plot->RedrawSeries();
     m_plot->update();
+    updateSpan();
 }
 
 // --- recording ----------------------------------------------------------------

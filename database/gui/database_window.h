@@ -61,6 +61,9 @@ public:
     // window is hidden or destroyed, whichever comes first: not a profile
     // write (and its flushes to disk) for every click.
     static constexpr int kViewSaveDelayMs = 2000;
+    // While the window is shown, the day on the plot is looked at this
+    // often for records the recorder appended.
+    static constexpr int kFollowIntervalMs = 1000;
 
     // `owner` is the main window: the database window is a window of its
     // own (no child of it, so the two windows' controls never mix), kept
@@ -92,16 +95,21 @@ public:
     const SeriesScale& scale() const { return m_series->scale(); }
     QTimer* listTimer() const { return m_files->listTimer(); }
     QTimer* viewSaveTimer() const { return m_viewSaveTimer; }
+    QTimer* followTimer() const { return m_followTimer; }
+    // True while the records a day gained are being read.
+    bool isFollowing() const { return m_appendTicket != 0; }
     // The content widget at its design size (what a screenshot shows).
     QWidget* content() const { return m_content; }
 
 signals:
-    // The Export button and menu item: `dayFilePath` is the selected file.
-    void exportRequested(const QString& dayFilePath);
+    // The Export button and menu items: `dayFilePath` is the selected file,
+    // `span` the part of it to export (none: the whole day).
+    void exportRequested(const QString& dayFilePath, std::optional<day_export::Span> span);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -113,6 +121,11 @@ private:
     void flushPrefs();
     void redrawPlot();
     void onLoaded(uint64_t ticket, std::shared_ptr<LoadedDay> day);
+    void onAppended(const LoadedDay& day);
+    // Asks the loader for what the day on the plot gained.
+    void follow();
+    // Tells the day-file panel which part of which day the plot shows.
+    void updateSpan();
 
     void OnSave();
     void OnPlotMode(int mode);
@@ -125,8 +138,14 @@ private:
     QPointer<QWidget> m_owner;
     std::unique_ptr<DayLoader> m_loader;
     uint64_t m_loadingTicket = 0;
+    uint64_t m_appendTicket = 0;
     // The caption of the day on the plot, kept while another one loads.
     QString m_shownCaption;
+    // The day on the plot: its records (they grow while it is recorded),
+    // file and header date.
+    std::shared_ptr<std::vector<_tagSTRUCT_DATA>> m_records;
+    QString m_shownPath;
+    DayDate m_shownDate;
 
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
@@ -137,5 +156,6 @@ private:
     QTableWidget* m_eventTable = nullptr;
     std::array<CIconButton*, 6> m_navButtons{};
     QTimer* m_viewSaveTimer = nullptr;
+    QTimer* m_followTimer = nullptr;
     bool m_viewChanged = false;
 };

@@ -147,11 +147,47 @@ void DayFilePanel::OnDeleteAll()
     fillFileTable();
 }
 
+void DayFilePanel::setVisibleSpan(const QString& dayFilePath, std::optional<day_export::Span> span)
+{
+    m_shownPath = dayFilePath;
+    m_shownSpan = span;
+}
+
+std::optional<day_export::Span> DayFilePanel::selectedSpan() const
+{
+    if (!m_shownSpan || m_shownPath.isEmpty() || selectedPath() != m_shownPath)
+        return std::nullopt;
+    return m_shownSpan;
+}
+
+QString DayFilePanel::spanText(const day_export::Span& span) const
+{
+    const auto clock = [](uint32_t t) {
+        return QString::asprintf("%.2u:%.2u:%.2u", t / 3600, t / 60 % 60, t % 60);
+    };
+    return fillIn(m_language.text(kMenuExportView), {clock(span.from), clock(span.to)});
+}
+
 void DayFilePanel::OnExport()
 {
     const int index = selectedFile();
-    if (index >= 0)
-        emit exportRequested(m_files.pathOf(index));
+    if (index < 0)
+        return;
+    const QString path = m_files.pathOf(index);
+    // The plot shows part of this day: the whole day or that part.
+    if (const auto span = selectedSpan()) {
+        QMenu menu(m_content);
+        menu.setObjectName(QStringLiteral("exportMenu"));
+        QAction* whole = menu.addAction(m_language.text(kMenuExport));
+        QAction* part = menu.addAction(spanText(*span));
+        const QAction* chosen = menu.exec(m_export->mapToGlobal(QPoint(0, m_export->height())));
+        if (chosen == whole)
+            emit exportRequested(path, std::nullopt);
+        else if (chosen == part)
+            emit exportRequested(path, span);
+        return;
+    }
+    emit exportRequested(path, std::nullopt);
 }
 
 void DayFilePanel::OnFileContextMenu(const QPoint& pos)
@@ -164,13 +200,17 @@ void DayFilePanel::OnFileContextMenu(const QPoint& pos)
     QAction* remove = menu.addAction(m_language.text(kMenuDelete));
     menu.addSeparator();
     QAction* exportData = menu.addAction(m_language.text(kMenuExport));
+    const auto span = selectedSpan();
+    QAction* exportSpan = span ? menu.addAction(spanText(*span)) : nullptr;
     QAction* chosen = menu.exec(m_fileTable->viewport()->mapToGlobal(pos));
     if (chosen == refresh)
         RefreshFileList();
     else if (chosen == remove)
         OnDelete();
     else if (chosen == exportData)
-        OnExport();
+        emit exportRequested(selectedPath(), std::nullopt);
+    else if (chosen && chosen == exportSpan)
+        emit exportRequested(selectedPath(), span);
 }
 
 void DayFilePanel::OnCalendar()

@@ -5,6 +5,7 @@
 // record button. It renders a DayFileList and asks the window to load or
 // export the chosen day.
 
+#include "database/day_export.h"
 #include "database/day_file_list.h"
 
 #include <QObject>
@@ -44,6 +45,10 @@ public:
     // The worker's look into the folder for request `ticket`; an older
     // request than the last is dropped.
     void onListed(uint64_t ticket, const DayFolderScan& scan);
+    // The day on the plot and the part of it the plot shows (none: the
+    // whole day): Export offers that part besides the whole day when the
+    // selected file is that day.
+    void setVisibleSpan(const QString& dayFilePath, std::optional<day_export::Span> span);
     // Lists the folder again after `delayMs` (a new day file appears).
     void refreshLater(int delayMs);
 
@@ -58,8 +63,9 @@ public:
 signals:
     // The operator chose a day to load (double click, calendar).
     void loadRequested();
-    // The Export button or menu item: `dayFilePath` is the selected file.
-    void exportRequested(const QString& dayFilePath);
+    // The Export button or menu item: `dayFilePath` is the selected file,
+    // the span of it (none: the whole day).
+    void exportRequested(const QString& dayFilePath, std::optional<day_export::Span> span);
 
 private:
     void fillFileTable();
@@ -67,6 +73,9 @@ private:
     void OnDelete();
     void OnDeleteAll();
     void OnExport();
+    // The visible span of the selected file, when it is the day on the plot.
+    std::optional<day_export::Span> selectedSpan() const;
+    QString spanText(const day_export::Span& span) const;
     void OnFileContextMenu(const QPoint& pos);
     void OnCalendar();
 
@@ -75,6 +84,8 @@ private:
     DayLoader& m_loader;
     DayFileList m_files;
     uint64_t m_listTicket = 0;
+    QString m_shownPath;
+    std::optional<day_export::Span> m_shownSpan;
     QWidget* m_content = nullptr;
     QGroupBox* m_group = nullptr;
     QTableWidget* m_fileTable = nullptr;

@@ -30,7 +30,7 @@ bool exportDayFileInteractive(QWidget* parent, const QString& dayFile, Prompter&
     const QStringList filters{language.text(export_text::kFilterXls),
                               language.text(export_text::kFilterXlsx)};
     SaveFileRequest request;
-    request.defaultName = day_export::defaultTargetName(dayName);
+    request.defaultName = day_export::defaultTargetName(dayName, options.span);
     request.defaultSuffix = save_file::filterSuffix(filters[0]);
     request.filters = filters;
     const std::optional<SaveFileChoice> choice = chooser.chooseSave(request);
@@ -47,7 +47,8 @@ bool exportDayFileInteractive(QWidget* parent, const QString& dayFile, Prompter&
         format == WorkbookFormat::Csv)
         format = filter == 1 ? WorkbookFormat::Xlsx : WorkbookFormat::Xls;
 
-    const day_export::Job job{dayFile, target, format, day_export::headerTexts(language)};
+    const day_export::Job job{dayFile, target, format, day_export::headerTexts(language),
+                              options.span};
 
     auto* dialog = new ExportProgressDialog(language, parent);
     QPointer<ExportProgressDialog> guard(dialog);

@@ -28,6 +28,8 @@ struct ExportInteractiveOptions
     day_export::WriterFactory writerFactory = makeWorkbookWriter;
     // How the export's worker starts (tests make it fail).
     WorkerThread::Options worker = {};
+    // Only this part of the day (the plot's visible span); none: all of it.
+    std::optional<day_export::Span> span;
 };
 
 // `dayFile` is the day file's full path. Returns once the workbook is being

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSlider>
+#include <algorithm>
 #include <functional>
 
 using namespace database_text;
@@ -148,6 +149,10 @@ void SeriesPanel::applyPrefs(const DataViewPrefs& prefs)
         m_plot.view().seriesVisible[size_t(k)] = prefs.visible[size_t(k)];
     }
     setColors(prefs.colors);
+    m_lastUsed = prefs.lastUsed;
+    // A view remembered before the last use was: its selection is that.
+    if (std::all_of(m_lastUsed.begin(), m_lastUsed.end(), [](int32_t s) { return s < 0; }))
+        m_lastUsed = prefs.selection;
     m_lineWidth->setValue(prefs.lineWidth);
     m_plot.view().lineWidth = prefs.lineWidth;
     m_applying = false;
@@ -162,7 +167,47 @@ DataViewPrefs SeriesPanel::prefs() const
         prefs.colors[size_t(k)] = m_swatches[size_t(k)]->color();
     }
     prefs.lineWidth = m_lineWidth->value();
+    prefs.lastUsed = m_lastUsed;
     return prefs;
+}
+
+bool SeriesPanel::chooseFirstView()
+{
+    const DataViewPrefs now = prefs();
+    const auto none = [](const std::array<int32_t, kSeriesCount>& s) {
+        return std::all_of(s.begin(), s.end(), [](int32_t m) { return m < 0; });
+    };
+    if (!none(now.selection))
+        return false;
+    const auto choice = none(m_lastUsed) ? data_view_prefs::kFirstView : m_lastUsed;
+    for (int k = 0; k < kSeriesCount; ++k) {
+        const QSignalBlocker block(m_seriesLists[size_t(k)]);
+        m_seriesLists[size_t(k)]->setCurrentIndex(choice[size_t(k)] + 1);
+        if (choice[size_t(k)] >= 0) {
+            m_visible[size_t(k)]->setChecked(true);
+            m_plot.view().seriesVisible[size_t(k)] = true;
+        }
+    }
+    m_lastUsed = choice;
+    return true;
+}
+
+bool SeriesPanel::extendScale(size_t from)
+{
+    const auto& records = m_plot.records();
+    if (!records || !m_scale.extend(*records, from))
+        return false;
+    PlotView& view = m_plot.view();
+    view.seriesMax = m_scale.plotMax();
+    view.seriesMin = m_scale.plotMin();
+    // The edits follow the day's maxima, except one the operator typed or
+    // is typing in.
+    for (int k = 0; k < kSeriesCount; ++k) {
+        QLineEdit* edit = m_maxEdits[size_t(k)];
+        if (m_scale.selection[size_t(k)] >= 0 && !m_scale.changed(k) && !edit->hasFocus())
+            edit->setText(record_options::maximumText(m_scale.maxEdit()[size_t(k)]));
+    }
+    return true;
 }
 
 void SeriesPanel::RecomputeSeriesScale()
@@ -199,6 +244,9 @@ void SeriesPanel::transferScale()
 
 void SeriesPanel::OnSeriesChanged(int k)
 {
+    const DataViewPrefs now = prefs();
+    if (std::any_of(now.selection.begin(), now.selection.end(), [](int32_t m) { return m >= 0; }))
+        m_lastUsed = now.selection;
     m_visible[size_t(k)]->setChecked(true);
     m_plot.view().seriesVisible[size_t(k)] = true;
     RecomputeSeriesScale();
@@ -213,6 +261,8 @@ void SeriesPanel::OnVisibleClicked(int k)
 {
     const bool visible = m_visible[size_t(k)]->isChecked();
     m_plot.view().seriesVisible[size_t(k)] = visible;
+    // Its value axis comes or goes.
+    m_plot.DrawBackground();
     m_plot.update();
     m_maxEdits[size_t(k)]->setEnabled(visible && m_seriesLists[size_t(k)]->currentIndex() > 0);
     emit viewChanged();
@@ -233,6 +283,8 @@ void SeriesPanel::OnMaxEdited(int k)
     }
     if (m_scale.applyMaxEdits(k, edits)) {
         m_plot.view().seriesMax = m_scale.plotMax();
+        // The axis gets other ticks.
+        m_plot.DrawBackground();
         m_plot.RedrawSeries();
         m_plot.update();
     }
@@ -260,6 +312,7 @@ void SeriesPanel::OnSwatchClicked(int k)
     swatch->PickColor(m_colors);
     setSwatchColor(swatch, swatch->color());
     m_plot.view().seriesColor[size_t(k)] = swatch->color();
+    m_plot.DrawBackground();
     m_plot.RedrawSeries();
     m_plot.update();
     emit colorPicked();

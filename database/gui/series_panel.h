@@ -43,6 +43,13 @@ public:
 
     // RecomputeSeriesScale over the records the plot shows.
     void RecomputeSeriesScale();
+    // The plot's day grew by its records from `from` on: the scale takes
+    // them in (typed maxima stay). True when the plot must be redrawn.
+    bool extendScale(size_t from);
+    // With no series chosen, chooses the last series used, or the first
+    // view's when none was ever used. True when it chose (the caller
+    // recomputes the scale).
+    bool chooseFirstView();
     const SeriesScale& scale() const { return m_scale; }
 
 signals:
@@ -75,4 +82,5 @@ private:
     std::array<CColorRect*, kSeriesCount> m_swatches{};
     QSlider* m_lineWidth = nullptr;
     bool m_applying = false;
+    std::array<int32_t, kSeriesCount> m_lastUsed{-1, -1, -1, -1, -1};
 };

@@ -65,11 +65,14 @@ CCPL_HL20Dlg::CCPL_HL20Dlg(const MainWindowServices& services, PanelSession& ses
                         *m_colorChooser, m_session.recorderShared(), services.databaseDir},
         this);
     // Its export button: the day chosen there goes to a workbook.
-    connect(m_dataDlg.get(), &CDataDlg::exportRequested, this, [this](const QString& dayFile) {
-        QtSaveFileChooser chooser(m_dataDlg.get());
-        exportDayFileInteractive(m_dataDlg.get(), dayFile, m_services.prompter, chooser,
-                                 m_services.opener, m_services.language);
-    });
+    connect(m_dataDlg.get(), &CDataDlg::exportRequested, this,
+            [this](const QString& dayFile, std::optional<day_export::Span> span) {
+                QtSaveFileChooser chooser(m_dataDlg.get());
+                ExportInteractiveOptions options;
+                options.span = span;
+                exportDayFileInteractive(m_dataDlg.get(), dayFile, m_services.prompter, chooser,
+                                         m_services.opener, m_services.language, options);
+            });
     OnInitDialog();
 }
 

@@ -189,6 +189,19 @@ TEST(EventHistory, EachOnsetOfEachAlarm)
     EXPECT_EQ(events[3], (EventItem{31, {10, 0, 0}}));
     EXPECT_EQ(events[1].timeText(), QStringLiteral("09:00:12"));
     EXPECT_TRUE(eventHistory({}).empty());
+
+    // Records a growing day gained: only their onsets, the alarms of the
+    // record before them counted as already active.
+    for (const size_t from : {size_t(5), size_t(11), size_t(12), records.size()}) {
+        SCOPED_TRACE(from);
+        std::vector<EventItem> tail;
+        for (const EventItem& e : events)
+            if (std::find_if(records.begin() + long(from), records.end(), [&](const auto& r) {
+                    return DayTime{r.hour, r.minute, r.second} == e.time;
+                }) != records.end())
+                tail.push_back(e);
+        EXPECT_EQ(eventHistory(records, from), tail);
+    }
 }
 
 TEST(EventHistory, TimeTextsThatCentreThePlot)
@@ -249,6 +262,36 @@ TEST(SeriesScale, ExtremesAndTypedMaxima)
     EXPECT_FALSE(scale.changed(1));
 }
 
+TEST(SeriesScale, AGrowingDayWidensTheScaleButKeepsATypedMaximum)
+{
+    constexpr int kCurrentL1 = 5;
+    SeriesScale scale;
+    scale.selection = {kCurrentL1, 0, -1, -1, -1};
+    std::vector<_tagSTRUCT_DATA> day{dayRecord(1, 0, 0, true, {{kCurrentL1, 120}, {0, 30}})};
+    scale.recompute(day);
+    auto edits = scale.maxEdit();
+    edits[1] = 50.0f; // typed
+    scale.applyMaxEdits(1, edits);
+
+    day.push_back(dayRecord(1, 0, 1, true, {{kCurrentL1, 100}, {0, 40}}));
+    EXPECT_FALSE(scale.extend(day, 1)); // nothing beyond the scale
+    day.push_back(dayRecord(1, 0, 2, true, {{kCurrentL1, 157}, {0, 70}}));
+    EXPECT_TRUE(scale.extend(day, 2));
+    EXPECT_EQ(scale.plotMax(), (SeriesScale::Ints{157, 50, 0, 0, 0}));
+    EXPECT_EQ(scale.computedMax(), (SeriesScale::Ints{157, 70, 0, 0, 0}));
+    EXPECT_FLOAT_EQ(scale.maxEdit()[0], 15.7f);
+    EXPECT_FLOAT_EQ(scale.maxEdit()[1], 50.0f);
+    day.push_back(dayRecord(1, 0, 3, true, {{kCurrentL1, -9}}));
+    EXPECT_TRUE(scale.extend(day, 3));
+    EXPECT_EQ(scale.plotMin()[0], -9);
+    // The same as reading the whole day at once, but for the typed maximum.
+    SeriesScale whole;
+    whole.selection = scale.selection;
+    whole.recompute(day);
+    EXPECT_EQ(whole.computedMax(), scale.computedMax());
+    EXPECT_EQ(whole.computedMin(), scale.computedMin());
+}
+
 TEST(RecordOptions, IntervalAndMaximumTexts)
 {
     struct Row
@@ -292,6 +335,21 @@ TEST(DataViewPrefs, RoundTripAndHandEditedValues)
     EXPECT_EQ(data_view_prefs::deserialize(bytes.left(10)), std::nullopt);
     bytes[0] = 7;
     EXPECT_EQ(data_view_prefs::deserialize(bytes), std::nullopt);
+
+    // The last used series travel too; a value written before they did
+    // (version 1, without them) still reads.
+    prefs.lastUsed = {5, 6, 7, 8, 1};
+    bytes = data_view_prefs::serialize(prefs);
+    EXPECT_EQ(data_view_prefs::deserialize(bytes), prefs);
+    QByteArray v1 = bytes.left(31) + bytes.right(1);
+    v1[0] = 1;
+    const auto old = data_view_prefs::deserialize(v1);
+    ASSERT_TRUE(old.has_value());
+    EXPECT_EQ(old->selection, prefs.selection);
+    EXPECT_EQ(old->lineWidth, 3);
+    EXPECT_EQ(old->lastUsed, (std::array<int32_t, 5>{-1, -1, -1, -1, -1}));
+    v1[0] = 2; // a version 2 value must have its full length
+    EXPECT_EQ(data_view_prefs::deserialize(v1), std::nullopt);
 }
 
 TEST_F(DayFolder, LoadingReadsWholeRecordsOnAWorker)

@@ -22,7 +22,9 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -132,6 +134,9 @@ private slots:
     void calendarMarksDaysWithFilesAndLoadsOne();
     void listIsReadWhileTheWindowGoesOn();
     void showsStoredOptionsBeforeTheRecorderReadsThem();
+    void followsADayWhileItIsRecorded();
+    void readsOutEachSeriesAtTheCursorsTime();
+    void exportsTheVisibleSpan();
 };
 
 void DataDlgTest::loadsADayAndPlotsTwoSeries()
@@ -152,7 +157,16 @@ void DataDlgTest::loadsADayAndPlotsTwoSeries()
     QCOMPARE(rig.view().caption, QStringLiteral("File: 12122026.db"));
     QCOMPARE(rig.events()->rowCount(), 2);
     QCOMPARE(rig.events()->item(0, 1)->text(), QStringLiteral("08:20:00"));
+    // Nothing was chosen: the day opens with the phase currents, their
+    // average and the tank's bottom-level sensor, drawn.
+    for (int k = 0; k < CDataDlg::kSeriesCount; ++k)
+        QCOMPARE(rig.control<QComboBox>(CDataDlg::kSeriesList1 + k)->currentIndex(),
+                 data_view_prefs::kFirstView[size_t(k)] + 1);
+    QVERIFY(dlg.plot()->linesDrawn() > 0);
+    QCOMPARE(rig.view().dayDate, std::optional<DayDate>(DayDate{12, 12, 2026}));
 
+    for (int k = 2; k < CDataDlg::kSeriesCount; ++k)
+        rig.control<QComboBox>(CDataDlg::kSeriesList1 + k)->setCurrentIndex(0);
     rig.control<QComboBox>(CDataDlg::kSeriesList1)->setCurrentIndex(kCurrentL1 + 1);
     rig.control<QComboBox>(CDataDlg::kSeriesList1 + 1)->setCurrentIndex(kVoltageL1 + 1);
     QVERIFY(rig.control<QLineEdit>(CDataDlg::kMaxEdit1)->isEnabled());
@@ -695,6 +709,157 @@ void DataDlgTest::showsStoredOptionsBeforeTheRecorderReadsThem()
     recorder.loadOptions();
     QCOMPARE(restarted.shared.recordControl.load(), record_control::kRecord);
     QCOMPARE(restarted.shared.interval(), 2u);
+}
+
+void DataDlgTest::followsADayWhileItIsRecorded()
+{
+    Rig rig;
+    std::vector<_tagSTRUCT_DATA> records;
+    for (int s = 0; s < 50; ++s)
+        records.push_back(dayRecord(10, 0, s, true, {{kCurrentL1, 100 + s}}));
+    const QString path = rig.path("12122026.db");
+    QVERIFY(writeDayFile(path, {12, 12, 2026}, records));
+    CDataDlg& dlg = rig.build();
+    dlg.ShowWindow();
+    QVERIFY(dlg.followTimer()->isActive());
+    QCOMPARE(dlg.followTimer()->interval(), CDataDlg::kFollowIntervalMs);
+    QVERIFY(rig.load(0));
+    // The plot shows the ten minutes up to the newest record.
+    rig.view().setView(9 * 3600 + 50 * 60 + 49, 10 * 3600 + 49);
+    rig.dlg->plot()->DrawBackground();
+    rig.dlg->plot()->RedrawSeries();
+    const int eventsBefore = rig.events()->rowCount();
+
+    // The recorder appends ten records, one with an alarm and a larger
+    // current; the first record on disk is changed meanwhile, which only a
+    // reader of the whole file would see.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    file.seek(day_file::kHeaderSize);
+    file.write(encodeDayRecord(dayRecord(10, 0, 0, true, {{kCurrentL1, 999}})));
+    file.seek(file.size());
+    for (int s = 50; s < 60; ++s)
+        file.write(encodeDayRecord(
+            dayRecord(10, 0, s, true, {{kCurrentL1, s == 55 ? 400 : 100}},
+                      s == 55 ? std::initializer_list<int>{7} : std::initializer_list<int>{})));
+    file.close();
+    QMetaObject::invokeMethod(dlg.followTimer(), "timeout", Qt::DirectConnection);
+    QTRY_COMPARE(dlg.plot()->records()->size(), size_t(60));
+    QVERIFY(!dlg.isFollowing());
+    QCOMPARE(dlg.plot()->records()->front().values[kCurrentL1], 100); // not read again
+    QCOMPARE(dlg.plot()->records()->back().second, uint16_t(59));
+    // The new onset is listed, the scale takes the new maximum, the window
+    // scrolled with the records.
+    QCOMPARE(rig.events()->rowCount(), eventsBefore + 1);
+    QCOMPARE(rig.events()->item(eventsBefore, 1)->text(), QStringLiteral("10:00:55"));
+    QCOMPARE(rig.view().seriesMax[0], 400);
+    QCOMPARE(rig.view().viewEnd(), double(10 * 3600 + 59));
+    QCOMPARE(rig.view().viewEnd() - rig.view().viewStart(), 600.0);
+
+    // Nothing new: nothing changes. A file replaced by a shorter one is
+    // read again whole.
+    QMetaObject::invokeMethod(dlg.followTimer(), "timeout", Qt::DirectConnection);
+    QTRY_VERIFY(!dlg.isFollowing());
+    QCOMPARE(dlg.plot()->records()->size(), size_t(60));
+    QVERIFY(writeDayFile(path, {12, 12, 2026},
+                         std::vector<_tagSTRUCT_DATA>(records.begin(), records.begin() + 5)));
+    QMetaObject::invokeMethod(dlg.followTimer(), "timeout", Qt::DirectConnection);
+    QTRY_COMPARE(dlg.plot()->records()->size(), size_t(5));
+    // A hidden window does not follow.
+    dlg.hide();
+    QVERIFY(!dlg.followTimer()->isActive());
+}
+
+void DataDlgTest::readsOutEachSeriesAtTheCursorsTime()
+{
+    Rig rig;
+    QVERIFY(writeDayFile(rig.path("12122026.db"), {12, 12, 2026},
+                         {dayRecord(8, 0, 0, true, {{kCurrentL1, 157}, {kVoltageL1, 231}}),
+                          dayRecord(8, 0, 1, false),
+                          dayRecord(8, 0, 2, true, {{kCurrentL1, 160}, {kVoltageL1, 229}})}));
+    CDataDlg& dlg = rig.build();
+    rig.control<QComboBox>(CDataDlg::kSeriesList1)->setCurrentIndex(kCurrentL1 + 1);
+    rig.control<QComboBox>(CDataDlg::kSeriesList1 + 1)->setCurrentIndex(kVoltageL1 + 1);
+    QVERIFY(rig.load(0));
+    rig.click(CDataDlg::kCursor);
+    PlotView& v = rig.view();
+    v.setView(8 * 3600 - 100, 8 * 3600 + 500);
+    CGraphMix* plot = dlg.plot();
+    plot->DrawBackground();
+    plot->RedrawSeries();
+    // Each visible series with a value axis: the plot area starts right of them.
+    QVERIFY(v.plotLeft() > plot::kLeftInset + 20);
+    auto at = [&](int second) {
+        // A pixel is more than a second: the one right of the second's start.
+        const int x = v.timeToX(8 * 3600 + second) + 1;
+        QTest::mouseClick(plot, Qt::LeftButton, {}, QPoint(x, 60));
+        return plot->readoutLines();
+    };
+    QCOMPARE(at(0), (QStringList{"08:00:00", "Current in phase L1: 15.7 A",
+                                 "Voltage in phase L1: 231 V"}));
+    QCOMPARE(at(1), (QStringList{"08:00:01", "Current in phase L1: no link",
+                                 "Voltage in phase L1: no link"}));
+    // A screen reader reads the same.
+    QVERIFY(plot->accessibleDescription().contains(QStringLiteral("Voltage in phase L1: no link")));
+    rig.click(CDataDlg::kVisible1 + 1);
+    QCOMPARE(at(2), (QStringList{"08:00:02", "Current in phase L1: 16.0 A"}));
+    rig.click(CDataDlg::kZoom);
+    QVERIFY(plot->readoutLines().isEmpty());
+
+    // Partial wheel notches add up to one step.
+    const double span = v.viewEnd() - v.viewStart();
+    for (int i = 0; i < 2; ++i) {
+        const QPointF p(v.plotLeft() + 100, 60);
+        QWheelEvent e(p, plot->mapToGlobal(p), QPoint(), QPoint(0, 60), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(plot, &e);
+        QCOMPARE(v.viewEnd() - v.viewStart(), i == 0 ? span : span / plot::kZoomFactor);
+    }
+}
+
+void DataDlgTest::exportsTheVisibleSpan()
+{
+    Rig rig;
+    QVERIFY(writeDayFile(rig.path("12122026.db"), {12, 12, 2026}, fullDayRecords()));
+    QVERIFY(writeDayFile(rig.path("11122026.db"), {11, 12, 2026}, {dayRecord(6, 0, 0)}));
+    CDataDlg& dlg = rig.build();
+    dlg.ShowWindow();
+    std::vector<std::pair<QString, std::optional<day_export::Span>>> asked;
+    connect(&dlg, &CDataDlg::exportRequested, &dlg,
+            [&](const QString& path, std::optional<day_export::Span> span) {
+                asked.emplace_back(QFileInfo(path).fileName(), span);
+            });
+    // The whole day on the plot: Export exports it, no question.
+    QVERIFY(rig.load(0));
+    rig.click(CDataDlg::kExport);
+    QCOMPARE(asked.size(), size_t(1));
+    QCOMPARE(asked[0].first, QStringLiteral("12122026.db"));
+    QVERIFY(!asked[0].second);
+
+    // Zoomed: Export offers the whole day or the part the plot shows.
+    rig.view().setView(10 * 3600, 11 * 3600 + 0.5);
+    rig.click(CDataDlg::kWholeDay);
+    rig.view().setView(10 * 3600, 11 * 3600 + 0.5);
+    emit rig.dlg->plot()->viewChanged();
+    QString offered;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        offered = menu->actions().at(1)->text();
+        menu->setActiveAction(menu->actions().at(1));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    rig.click(CDataDlg::kExport);
+    QCOMPARE(offered, QStringLiteral("Export the visible span to Excel (10:00:00 - 11:00:01)"));
+    QCOMPARE(asked.size(), size_t(2));
+    QCOMPARE(asked[1].second, std::optional<day_export::Span>(day_export::Span{36000, 39601}));
+
+    // Another day selected: its whole day, no question.
+    rig.files()->selectRow(1);
+    rig.click(CDataDlg::kExport);
+    QCOMPARE(asked.size(), size_t(3));
+    QCOMPARE(asked[2].first, QStringLiteral("11122026.db"));
+    QVERIFY(!asked[2].second);
 }
 
 QTEST_MAIN(DataDlgTest)
