@@ -5,6 +5,10 @@
 // the 17 digits every double needs). Target: the full day in under 2 s as
 // .xls.
 //
+// Each format also runs as the export did before the link column and the
+// number formats (16 columns, every number in the general format), so the
+// cost of both shows in the same run; target: within 10 % of that.
+//
 //   export_bench [runs]
 
 #include "database/day_export.h"
@@ -95,6 +99,28 @@ void plainCsv(const QString& dayFile, const std::string& target, const QStringLi
     }
 }
 
+// The writer as the export had it before: the link column dropped and
+// every number in the general format.
+class WithoutFormats final : public WorkbookWriter
+{
+public:
+    explicit WithoutFormats(std::unique_ptr<WorkbookWriter> inner) : m_inner(std::move(inner)) {}
+    bool addSheet(std::string_view name) override { return m_inner->addSheet(name); }
+    bool addRow(std::span<const WorkbookCell> cells) override
+    {
+        m_row.assign(cells.begin(), cells.begin() + std::min<size_t>(cells.size(), 16));
+        for (WorkbookCell& c : m_row)
+            c.decimals = -1;
+        return m_inner->addRow(m_row);
+    }
+    bool close() override { return m_inner->close(); }
+    uint64_t maxRowsPerSheet() const override { return m_inner->maxRowsPerSheet(); }
+
+private:
+    std::unique_ptr<WorkbookWriter> m_inner;
+    std::vector<WorkbookCell> m_row;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,20 +136,44 @@ int main(int argc, char** argv)
     language.setLanguage(1);
     const QStringList header = day_export::headerTexts(language);
 
-    const auto exportAs = [&](WorkbookFormat format, const char* name) {
-        return measure(runs, [&] {
-            const auto r =
-                day_export::run({day, dir.filePath(QString::fromLatin1(name)), format, header});
-            if (r.status != day_export::Status::Written)
-                std::abort();
-        });
+    const day_export::WriterFactory plain = [](WorkbookFormat f, const std::string& path) {
+        return std::unique_ptr<WorkbookWriter>(
+            std::make_unique<WithoutFormats>(makeWorkbookWriter(f, path)));
+    };
+    const auto exportOnce = [&](WorkbookFormat format, const char* name, bool before) {
+        const QStringList columns = before ? header.mid(0, 16) : header;
+        const auto r =
+            day_export::run({day, dir.filePath(QString::fromLatin1(name)), format, columns}, {},
+                            before ? plain : day_export::WriterFactory(makeWorkbookWriter));
+        if (r.status != day_export::Status::Written)
+            std::abort();
+    };
+    // The export as it is and as it was run in turns, so a change in the
+    // machine's load falls on both alike.
+    const auto exportAs = [&](WorkbookFormat format, const char* name, Stats& before) {
+        std::vector<double> now, then;
+        for (int i = 0; i < runs; ++i) {
+            auto start = Clock::now();
+            exportOnce(format, name, false);
+            now.push_back(msSince(start));
+            start = Clock::now();
+            exportOnce(format, name, true);
+            then.push_back(msSince(start));
+        }
+        const auto stats = [](std::vector<double>& ms) {
+            std::sort(ms.begin(), ms.end());
+            return Stats{ms.front(), ms[ms.size() / 2]};
+        };
+        before = stats(then);
+        return stats(now);
     };
     const Stats peer = measure(runs, [&] {
         plainCsv(day, dir.filePath(QStringLiteral("plain.csv")).toStdString(), header);
     });
-    const Stats xls = exportAs(WorkbookFormat::Xls, "day.xls");
-    const Stats xlsx = exportAs(WorkbookFormat::Xlsx, "day.xlsx");
-    const Stats csv = exportAs(WorkbookFormat::Csv, "day.csv");
+    Stats xlsBefore, xlsxBefore, csvBefore;
+    const Stats xls = exportAs(WorkbookFormat::Xls, "day.xls", xlsBefore);
+    const Stats xlsx = exportAs(WorkbookFormat::Xlsx, "day.xlsx", xlsxBefore);
+    const Stats csv = exportAs(WorkbookFormat::Csv, "day.csv", csvBefore);
 
     std::printf("export of %llu records, %d runs (best / median ms)\n",
                 static_cast<unsigned long long>(kRecords), runs);
@@ -135,6 +185,20 @@ int main(int argc, char** argv)
     line(".xls (our BIFF8 writer)", xls);
     line(".xlsx (libxlsxwriter)", xlsx);
     line(".csv (our writer)", csv);
+    line(".xls as before (no link, general)", xlsBefore);
+    line(".xlsx as before", xlsxBefore);
+    line(".csv as before", csvBefore);
     std::printf("  .xls full day under 2 s: %s\n", xls.median < 2000 ? "yes" : "NO");
+    const auto within = [](const char* what, const Stats& now, const Stats& before) {
+        // The best runs: the least disturbed by other work on the machine.
+        const double ratio = now.best / before.best;
+        std::printf("  %s with link column and number formats: x%.3f of before, best runs "
+                    "(x%.3f medians): %s\n",
+                    what, ratio, now.median / before.median,
+                    ratio <= 1.10 ? "within 10 %" : "MORE than 10 %");
+    };
+    within(".xls ", xls, xlsBefore);
+    within(".xlsx", xlsx, xlsxBefore);
+    within(".csv ", csv, csvBefore);
     return 0;
 }

@@ -3,8 +3,12 @@
 // same run: reading the day file's bytes without decoding them.
 //
 //   load    LoadDayFile + RecomputeSeriesScale + RedrawSeries   (aim: < 50 ms)
-//   paint   one paint with the cursor moving                    (aim: < 5 ms)
+//   paint   one paint with the cursor moving, its read-out box
+//           (each series' value at the cursor's time) included  (aim: < 5 ms)
 //   zoom    one zoom step with its redraw                       (aim: < 20 ms)
+//   append  one record a day being recorded gained: the scale
+//           and the layers extended, or the whole plot redrawn
+//           when the window follows the record                  (aim: < 20 ms)
 //
 // It also draws the five series record by record, a segment per record as a
 // plot without per-pixel columns would, to show what the columns save.
@@ -126,6 +130,13 @@ int main(int argc, char** argv)
         plot.compose(p);
     });
 
+    // The read-out box alone: each series' record at the cursor's time.
+    const Stats readout = measure(runs * 10, [&](int i) {
+        view.cursorPoint = QPoint(view.plotLeft() + (i * 37) % 600, 40 + (i * 13) % 300);
+        if (plot.readoutLines().size() != 6)
+            std::abort();
+    });
+
     view.plotMode = PlotMode::Zoom;
     const Stats zoom = measure(runs * 2, [&](int i) {
         view.cursorPoint = QPoint(view.plotLeft() + 480, 100);
@@ -135,6 +146,48 @@ int main(int argc, char** argv)
         plot.DrawBackground();
         plot.RedrawSeries();
     });
+    // A day being recorded: the full day less its last records, which come
+    // one by one as the recorder appends them.
+    auto live = std::make_shared<std::vector<_tagSTRUCT_DATA>>(*plot.records());
+    const std::vector<_tagSTRUCT_DATA> tail(live->end() - runs * 4, live->end());
+    live->resize(live->size() - tail.size());
+    plot.setRecords(live);
+    view.ShowWholeDay();
+    scale.recompute(*live);
+    view.seriesMax = scale.plotMax();
+    view.seriesMin = scale.plotMin();
+    plot.DrawBackground();
+    plot.RedrawSeries();
+    size_t next = 0;
+    const auto append = [&] {
+        const size_t from = live->size();
+        live->push_back(tail[next++]);
+        if (scale.extend(*live, from)) {
+            view.seriesMax = scale.plotMax();
+            view.seriesMin = scale.plotMin();
+        }
+    };
+    const Stats appendDrawn = measure(runs * 2, [&](int) {
+        append();
+        plot.recordsAppended(live->size() - 1);
+    });
+    // Zoomed to the last ten minutes: every record moves the window.
+    view.setView(live->back().hour * 3600.0 + live->back().minute * 60 + live->back().second - 600,
+                 live->back().hour * 3600.0 + live->back().minute * 60 + live->back().second);
+    plot.DrawBackground();
+    plot.RedrawSeries();
+    const Stats appendFollowed = measure(runs * 2, [&](int) {
+        const auto& last = live->back();
+        const uint32_t before = last.hour * 3600u + last.minute * 60u + last.second;
+        append();
+        const auto& now = live->back();
+        if (!view.follow(before, now.hour * 3600u + now.minute * 60u + now.second))
+            std::abort();
+        plot.DrawBackground();
+        plot.RedrawSeries();
+    });
+    plot.setRecords(std::make_shared<std::vector<_tagSTRUCT_DATA>>(fullDayRecords()));
+
     view.ShowWholeDay();
     plot.RedrawSeries();
     const uint64_t columnLines = plot.linesDrawn();
@@ -174,8 +227,11 @@ int main(int argc, char** argv)
     row("peer: read the file's bytes", peer, peer, 0);
     row("decode only (loadDayFile)", decodeOnly, peer, 0);
     row("load + RecomputeSeriesScale + RedrawSeries", load, peer, 50);
-    row("paint with the cursor moving", paint, peer, 5);
+    row("paint with the cursor moving, read-out box", paint, peer, 5);
+    row("  the read-out box's values alone", readout, peer, 0);
     row("zoom step (ZoomIn + redraw)", zoom, peer, 20);
+    row("live record added to the drawn day", appendDrawn, peer, 20);
+    row("live record, window following (redraw)", appendFollowed, peer, 20);
     row("RedrawSeries, per-pixel columns", columns, peer, 0);
     row("the same, a segment per record", naive, peer, 0);
     std::printf("lines drawn: %llu per-pixel-column lines instead of %llu segments (%.0fx fewer); "
