@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     const auto exportOnce = [&](WorkbookFormat format, const char* name, bool before) {
         const QStringList columns = before ? header.mid(0, 16) : header;
         const auto r =
-            day_export::run({day, dir.filePath(QString::fromLatin1(name)), format, columns}, {},
+            day_export::run({day, dir.filePath(QString::fromLatin1(name)), format, columns, {}}, {},
                             before ? plain : day_export::WriterFactory(makeWorkbookWriter));
         if (r.status != day_export::Status::Written)
             std::abort();

@@ -268,7 +268,6 @@ std::vector<TimeLabel> PlotView::timeLabels(const CLanguage& language) const
             float(int(m_viewEnd) - int(m_viewStart)) * float(g) / 60.0f + float(int(m_viewStart));
         const int h = int(T / 3600.0f);
         const int m = int((T - 3600.0f * float(h)) / 60.0f);
-        const int s = int(T - 3600.0f * float(h) - 60.0f * float(m));
         TimeLabel label;
         // Under an hour the seconds count, but the hour is never left out:
         // "11:59:42", not "59:42".

@@ -31,7 +31,7 @@ protected:
     day_export::Job job(const QString& day, const QString& target,
                         WorkbookFormat format = WorkbookFormat::Xls) const
     {
-        return {day, target, format, day_export::headerTexts(english)};
+        return {day, target, format, day_export::headerTexts(english), {}};
     }
     // Files in the folder other than the day files: the export's leftovers.
     QStringList workbooksLeft() const

@@ -83,7 +83,7 @@ int main(int argc, char** argv)
         const QString day = tmp.filePath(QStringLiteral("07032024.db"));
         export_fixture::writeDayFile(day, 40);
         const QString book = folder.filePath(QStringLiteral("Table_07032024_%1.xls").arg(suffix));
-        ok = day_export::run({day, book, WorkbookFormat::Xls, day_export::headerTexts(lang)})
+        ok = day_export::run({day, book, WorkbookFormat::Xls, day_export::headerTexts(lang), {}})
                      .status == day_export::Status::Written &&
              ok;
     }

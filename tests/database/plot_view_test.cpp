@@ -480,8 +480,9 @@ TEST(PlotView, ReadoutBoxStaysInsideThePlot)
             EXPECT_EQ(r.size(), box);
             EXPECT_TRUE(v.plotRect().contains(r)) << c.x() << "," << c.y();
             // Beside the vertical hair line, not across it, where there is room.
-            if (c.x() >= v.plotLeft() && c.x() <= v.plotRight())
+            if (c.x() >= v.plotLeft() && c.x() <= v.plotRight()) {
                 EXPECT_FALSE(r.left() < c.x() && c.x() < r.right()) << c.x() << "," << c.y();
+            }
         }
     }
 }

@@ -175,7 +175,7 @@ TEST_P(WorkbookReadback, SheetsHeaderTypesAndValues)
                                         QString::fromLatin1(workbook::extension(c.format)));
 
     const day_export::Result result =
-        day_export::run({dayFile, target, c.format, day_export::headerTexts(language)});
+        day_export::run({dayFile, target, c.format, day_export::headerTexts(language), {}});
     ASSERT_EQ(result.status, day_export::Status::Written) << result.detail;
     EXPECT_EQ(result.records, c.records);
 
@@ -370,7 +370,8 @@ TEST(LibreOfficeReadback, FirstSheetOfAFullDay)
     CLanguage russian;
     const QString book = dir.filePath(QStringLiteral("Table_07032024.xls"));
     ASSERT_EQ(
-        day_export::run({day, book, WorkbookFormat::Xls, day_export::headerTexts(russian)}).status,
+        day_export::run({day, book, WorkbookFormat::Xls, day_export::headerTexts(russian), {}})
+            .status,
         day_export::Status::Written);
 
     QProcess p;
