@@ -35,6 +35,7 @@ constexpr unsigned kColumnEventTime = 190;
 constexpr unsigned kSaveFailed = 191;
 constexpr unsigned kNoSeries = 192;
 constexpr unsigned kCorrupt = 204; // "File \"%s\" is corrupt."
+constexpr unsigned kNotEnoughMemory = 205;
 constexpr unsigned kPlotCaption = 198;
 constexpr unsigned kMenuRefresh = 199;
 constexpr unsigned kMenuDelete = 200;
@@ -63,6 +64,9 @@ constexpr unsigned kSeriesColor = string_table::kDatabaseFirst + 18;
 constexpr unsigned kNoLink = string_table::kDatabaseFirst + 19;
 constexpr unsigned kNoRecord = string_table::kDatabaseFirst + 20;
 constexpr unsigned kMenuExportView = string_table::kDatabaseFirst + 21; // %s from, %s to
+constexpr unsigned kLoadFailed = string_table::kDatabaseFirst + 22;     // %s file, %s reason
+constexpr unsigned kRecordsIgnored =
+    string_table::kDatabaseFirst + 23; // %s file, %s read, %s ignored
 } // namespace database_text
 
 // `format` with each "%s" replaced by the next of `args`, in order.

@@ -320,6 +320,7 @@ void DayFileReader::close()
     m_header = {};
     m_recordSize = 0;
     m_count = 0;
+    m_ignored = 0;
 }
 
 DayFileReader::Status DayFileReader::open(const QString& path)
@@ -352,7 +353,9 @@ DayFileReader::Status DayFileReader::open(const QString& path)
     }
     m_header = day_file::decodeHeader(head);
     m_recordSize = day_file::readerRecordSize(m_header);
-    m_count = day_file::recordCount(size, m_recordSize);
+    const uint64_t whole = day_file::recordCount(size, m_recordSize);
+    m_count = std::min(whole, day_file::kMaxRecords);
+    m_ignored = whole - m_count;
     return Status::Ok;
 }
 

@@ -38,6 +38,9 @@ constexpr int kRecordHeadSize = 8;
 constexpr uint32_t kAlarmBlockSize = 4;
 constexpr uint32_t kValueBlockSize = 56;
 constexpr int kRecordSize = kRecordHeadSize + int(kAlarmBlockSize + kValueBlockSize); // 68
+// A day holds at most one record a second. Readers read no more than this,
+// whatever a file's size claims (a sparse file can claim billions).
+constexpr uint64_t kMaxRecords = 86400;
 } // namespace day_file
 
 // A record decoded for the database window, the plot and the export.
@@ -138,7 +141,8 @@ bool remove(const QString& path);
 int WriteDayFileHeader(int fd, const DayDate& date);
 
 // Reads a day file, also while the recorder is appending to it: the record
-// count is taken once, when the file is opened.
+// count is taken once, when the file is opened, and never exceeds what a
+// day can hold.
 class DayFileReader
 {
 public:
@@ -156,7 +160,11 @@ public:
 
     const DayFileHeader& header() const { return m_header; }
     uint32_t recordSize() const { return m_recordSize; }
+    // The records that are read: those the file holds, but no more than a
+    // day can (day_file::kMaxRecords).
     uint64_t recordCount() const { return m_count; }
+    // Whole records the file holds beyond those: never read.
+    uint64_t ignoredCount() const { return m_ignored; }
 
     // Time of the first record, read from the 8 bytes at offset 48 with what
     // the file lacks taken as 0 (00:00:00 for a file with no records).
@@ -177,6 +185,7 @@ private:
     DayFileHeader m_header;
     uint32_t m_recordSize = 0;
     uint64_t m_count = 0;
+    uint64_t m_ignored = 0;
     std::vector<uint8_t> m_buffer;
 };
 

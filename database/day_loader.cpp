@@ -1,5 +1,8 @@
 #include "database/day_loader.h"
 
+#include <new>
+#include <stdexcept>
+
 namespace {
 
 // Opens `path` for `day`; false (and day.status set) when it is no day file.
@@ -24,6 +27,19 @@ bool openFor(DayFileReader& reader, LoadedDay& day)
     return false;
 }
 
+// What a load that threw ends as. Its records are gone with the exception;
+// this allocates little, so it still works when memory ran short.
+std::shared_ptr<LoadedDay> failedLoad(const QString& path, LoadedDay::Status status,
+                                      const char* what)
+{
+    auto day = std::make_shared<LoadedDay>();
+    day->path = path;
+    day->status = status;
+    if (what)
+        day->failure = what;
+    return day;
+}
+
 } // namespace
 
 LoadedDay loadDayFile(const QString& path)
@@ -33,6 +49,7 @@ LoadedDay loadDayFile(const QString& path)
     DayFileReader reader;
     if (!openFor(reader, day))
         return day;
+    day.ignored = reader.ignoredCount();
     day.status =
         reader.readAll(day.records) ? LoadedDay::Status::Ok : LoadedDay::Status::ReadFailed;
     return day;
@@ -60,8 +77,9 @@ LoadedDay loadAppended(const QString& path, const DayDate& date, uint64_t known)
     return day;
 }
 
-DayLoader::DayLoader(Done done, Listed listed)
-    : m_done(std::move(done)), m_listed(std::move(listed))
+DayLoader::DayLoader(Done done, Listed listed, ReadDay readDay)
+    : m_done(std::move(done)), m_listed(std::move(listed)),
+      m_readDay(readDay ? std::move(readDay) : ReadDay(loadDayFile))
 {
 }
 
@@ -77,7 +95,9 @@ DayLoader::~DayLoader()
 
 bool DayLoader::ensureStarted()
 {
-    if (!m_started)
+    // A worker that ended (only a fault can end it before the destructor)
+    // is started again: the loader stays usable.
+    if (!m_started || !m_worker.running())
         m_started = m_worker.start([this] { run(); });
     return m_started;
 }
@@ -137,9 +157,16 @@ void DayLoader::run()
                 std::swap(list, m_list);
         }
         if (day) {
-            auto loaded = std::make_shared<LoadedDay>(
-                day->appended ? ::loadAppended(day->path, day->date, day->known)
-                              : loadDayFile(day->path));
+            std::shared_ptr<LoadedDay> loaded;
+            try {
+                loaded = std::make_shared<LoadedDay>(
+                    day->appended ? ::loadAppended(day->path, day->date, day->known)
+                                  : m_readDay(day->path));
+            } catch (const std::bad_alloc&) {
+                loaded = failedLoad(day->path, LoadedDay::Status::NoMemory, {});
+            } catch (const std::exception& e) {
+                loaded = failedLoad(day->path, LoadedDay::Status::Failed, e.what());
+            }
             if (m_done)
                 m_done(day->ticket, std::move(loaded));
         } else if (list) {

@@ -3,7 +3,8 @@
 // thread so the window stays responsive while a day of records is read. A
 // file the recorder is appending to is read up to its last whole record;
 // what it gains later is read on its own (loadAppended). The same worker
-// reads the folder for the list of day files.
+// reads the folder for the list of day files. A job that fails, even for
+// want of memory, ends as a failed job and the worker goes on with the next.
 
 #include "database/day_file.h"
 #include "database/day_file_list.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct LoadedDay
@@ -24,6 +26,10 @@ struct LoadedDay
         OpenFailed, // nothing is shown
         Invalid,    // too short or failing the header check: the operator is warned
         ReadFailed, // nothing is shown
+        // The records did not fit in memory, or reading them failed in a
+        // way no file error names (`failure`): the operator is told.
+        NoMemory,
+        Failed,
         // (appended records only) the file is no longer the one that was
         // loaded: another header, or fewer records than before
         Changed,
@@ -33,6 +39,9 @@ struct LoadedDay
     DayDate date;       // from the header
     uint64_t first = 0; // file index of records[0]: 0 for a whole day
     std::vector<_tagSTRUCT_DATA> records;
+    // Whole records beyond what a day holds: not read, the operator is told.
+    uint64_t ignored = 0;
+    std::string failure; // Failed: what went wrong, English
 };
 
 // Reads every whole record of the file at `path`, in file order.
@@ -50,7 +59,10 @@ public:
     using Done = std::function<void(uint64_t ticket, std::shared_ptr<LoadedDay>)>;
     using Listed = std::function<void(uint64_t ticket, std::shared_ptr<DayFolderScan>)>;
 
-    explicit DayLoader(Done done, Listed listed = {});
+    // How a whole day is read: loadDayFile; tests make it fail.
+    using ReadDay = std::function<LoadedDay(const QString& path)>;
+
+    explicit DayLoader(Done done, Listed listed = {}, ReadDay readDay = {});
     ~DayLoader();
     DayLoader(const DayLoader&) = delete;
     DayLoader& operator=(const DayLoader&) = delete;
@@ -85,6 +97,7 @@ private:
 
     Done m_done;
     Listed m_listed;
+    ReadDay m_readDay;
     WorkerThread m_worker;
     std::mutex m_mutex;
     std::condition_variable m_cv;

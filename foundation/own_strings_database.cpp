@@ -30,6 +30,9 @@ const char16_t* const kPairs[] = {
     /* kDatabaseFirst + 20 */ u"нет записи", u"no record",
     /* kDatabaseFirst + 21 */ u"Отправить видимый интервал в Excel (%s - %s)",
                               u"Export the visible span to Excel (%s - %s)",
+    /* kDatabaseFirst + 22 */ u"Файл \"%s\" не загружен: %s", u"File \"%s\" was not loaded: %s",
+    /* kDatabaseFirst + 23 */ u"Файл \"%s\" содержит больше записей, чем вмещают сутки: показаны первые %s, пропущено %s.",
+                              u"File \"%s\" holds more records than a day can: the first %s are shown, %s were ignored.",
 };
 // clang-format on
 } // namespace

@@ -27,6 +27,7 @@ bool WorkerThread::launch(std::function<void()> body, std::function<void()> anno
         std::lock_guard lock(m_mutex);
         m_started = false;
         m_finished = false;
+        m_error = nullptr;
         m_stop.store(false);
     }
     auto proc = [this, body = std::move(body), announce = std::move(announce)] {
@@ -60,7 +61,10 @@ void WorkerThread::run(const std::function<void()>& body, const std::function<vo
         if (body)
             body();
     } catch (...) {
-        // Nothing may escape a thread: the worker just ends.
+        // Nothing may escape a thread: the worker ends, and what ended it is
+        // kept for its owner to report (error()); running() turns false.
+        std::lock_guard lock(m_mutex);
+        m_error = std::current_exception();
     }
     m_running.store(false);
     {
@@ -92,6 +96,12 @@ bool WorkerThread::start(std::function<void()> body, std::function<void()> annou
     requestStop();
     join();
     return false;
+}
+
+std::exception_ptr WorkerThread::error() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_error;
 }
 
 void WorkerThread::requestStop()

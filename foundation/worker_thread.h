@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -68,6 +69,9 @@ public:
     bool hasThread() const { return m_thread.joinable(); }
     // The worker announced itself and has not returned from its body.
     bool running() const { return m_running.load(); }
+    // What the body of the last thread threw, ending it; null when it
+    // returned (or still runs).
+    std::exception_ptr error() const;
 
     const Options& options() const { return m_options; }
     // For the next launch.
@@ -80,8 +84,9 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_running{false};
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_cv;
+    std::exception_ptr m_error;
     bool m_started = false;
     bool m_finished = false;
 };

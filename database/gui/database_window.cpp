@@ -370,12 +370,22 @@ void CDataDlg::onLoaded(uint64_t ticket, std::shared_ptr<LoadedDay> day)
     case LoadedDay::Status::Invalid:
     case LoadedDay::Status::OpenFailed:
     case LoadedDay::Status::ReadFailed:
+    case LoadedDay::Status::NoMemory:
+    case LoadedDay::Status::Failed:
+    case LoadedDay::Status::Changed:
         // The plot keeps its previous drawing, and its caption.
         m_plot->view().caption = m_shownCaption;
         m_plot->update();
         if (day->status == LoadedDay::Status::Invalid)
             tell(m_services.prompter, m_services.language, kCaptionError,
                  fillIn(m_services.language.text(kCorrupt), {name}), PromptIcon::Warning);
+        if (day->status == LoadedDay::Status::NoMemory || day->status == LoadedDay::Status::Failed)
+            tell(m_services.prompter, m_services.language, kCaptionError,
+                 fillIn(m_services.language.text(kLoadFailed),
+                        {name, day->status == LoadedDay::Status::NoMemory
+                                   ? m_services.language.text(kNotEnoughMemory)
+                                   : QString::fromStdString(day->failure)}),
+                 PromptIcon::Error);
         return;
     }
     m_records = std::make_shared<std::vector<_tagSTRUCT_DATA>>(std::move(day->records));
@@ -392,6 +402,11 @@ void CDataDlg::onLoaded(uint64_t ticket, std::shared_ptr<LoadedDay> day)
     m_plot->view().caption = fillIn(m_services.language.text(kPlotCaption), {name});
     m_shownCaption = m_plot->view().caption;
     redrawPlot();
+    if (day->ignored > 0)
+        tell(m_services.prompter, m_services.language, kCaptionWarning,
+             fillIn(m_services.language.text(kRecordsIgnored),
+                    {name, QString::number(m_records->size()), QString::number(day->ignored)}),
+             PromptIcon::Warning);
 }
 
 void CDataDlg::follow()

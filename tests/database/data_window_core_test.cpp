@@ -21,6 +21,8 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -421,6 +423,72 @@ TEST_F(DayFolder, AGrowingDayIsReadOnlyFromWhatWasAppended)
     }
     QFile::resize(path("today.db"), 20);
     EXPECT_EQ(loadAppended(path("today.db"), date, 2).status, LoadedDay::Status::Changed);
+}
+
+TEST_F(DayFolder, AFileClaimingMoreThanADayIsReadUpToADay)
+{
+    // A valid header and two records, then a size that claims 1.5 billion
+    // more: a sparse file, no room taken on disk.
+    const std::vector<_tagSTRUCT_DATA> records = {dayRecord(8, 0, 0, true, {{1, 5}}),
+                                                  dayRecord(8, 0, 1, true, {{1, 6}})};
+    ASSERT_TRUE(writeDayFile(path("huge.db"), {12, 12, 2026}, records));
+    const int64_t size = int64_t(100) << 30;
+    ASSERT_TRUE(QFile::resize(path("huge.db"), size));
+    const uint64_t whole = uint64_t(size - day_file::kHeaderSize) / day_file::kRecordSize;
+
+    const LoadedDay day = loadDayFile(path("huge.db"));
+    ASSERT_EQ(day.status, LoadedDay::Status::Ok);
+    ASSERT_EQ(day.records.size(), day_file::kMaxRecords);
+    EXPECT_EQ(day.ignored, whole - day_file::kMaxRecords);
+    EXPECT_EQ(day.records[1], records[1]);
+    // What was appended stops at a day's end too.
+    const LoadedDay more = loadAppended(path("huge.db"), {12, 12, 2026}, 2);
+    EXPECT_EQ(more.records.size(), day_file::kMaxRecords - 2);
+    // A file within a day has nothing ignored.
+    ASSERT_TRUE(writeDayFile(path("small.db"), {12, 12, 2026}, records));
+    EXPECT_EQ(loadDayFile(path("small.db")).ignored, 0u);
+}
+
+TEST_F(DayFolder, AFailedLoadEndsAsAFailedLoadAndTheLoaderGoesOn)
+{
+    ASSERT_TRUE(writeDayFile(path("good.db"), {12, 12, 2026}, {dayRecord(8, 0, 0)}));
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<std::shared_ptr<const LoadedDay>> done;
+    DayLoader loader(
+        [&](uint64_t, std::shared_ptr<LoadedDay> day) {
+            std::lock_guard lock(mutex);
+            done.push_back(std::move(day));
+            cv.notify_all();
+        },
+        {},
+        [](const QString& p) -> LoadedDay {
+            if (p.endsWith(QStringLiteral("nomemory.db")))
+                throw std::bad_alloc();
+            if (p.endsWith(QStringLiteral("fault.db")))
+                throw std::runtime_error("read fault");
+            return loadDayFile(p);
+        });
+    const struct
+    {
+        const char* file;
+        LoadedDay::Status status;
+        std::string failure;
+    } rows[] = {
+        {"nomemory.db", LoadedDay::Status::NoMemory, ""},
+        {"good.db", LoadedDay::Status::Ok, ""},
+        {"fault.db", LoadedDay::Status::Failed, "read fault"},
+        {"good.db", LoadedDay::Status::Ok, ""},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].file);
+        ASSERT_NE(loader.load(path(rows[i].file)), 0u);
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return done.size() > i; }));
+        EXPECT_EQ(done[i]->status, rows[i].status);
+        EXPECT_EQ(done[i]->failure, rows[i].failure);
+        EXPECT_EQ(done[i]->path, path(rows[i].file));
+    }
 }
 
 TEST_F(DayFolder, TheFolderIsReadOnTheWorkerAndAskedAboutOnTheCallersThread)

@@ -137,6 +137,7 @@ private slots:
     void followsADayWhileItIsRecorded();
     void readsOutEachSeriesAtTheCursorsTime();
     void exportsTheVisibleSpan();
+    void aFileClaimingMoreThanADayLoadsADayAndSaysSo();
 };
 
 void DataDlgTest::loadsADayAndPlotsTwoSeries()
@@ -860,6 +861,30 @@ void DataDlgTest::exportsTheVisibleSpan()
     QCOMPARE(asked.size(), size_t(3));
     QCOMPARE(asked[2].first, QStringLiteral("11122026.db"));
     QVERIFY(!asked[2].second);
+}
+
+void DataDlgTest::aFileClaimingMoreThanADayLoadsADayAndSaysSo()
+{
+    Rig rig;
+    const QString path = rig.path("12122026.db");
+    QVERIFY(writeDayFile(path, {12, 12, 2026}, {dayRecord(8, 0, 0)}));
+    // Sparse: a size that claims 1.5 billion records, no room on disk.
+    const int64_t size = int64_t(100) << 30;
+    QVERIFY(QFile::resize(path, size));
+    CDataDlg& dlg = rig.build();
+    QVERIFY(rig.load(0));
+    QCOMPARE(dlg.plot()->records()->size(), size_t(day_file::kMaxRecords));
+    const uint64_t ignored =
+        uint64_t(size - day_file::kHeaderSize) / day_file::kRecordSize - day_file::kMaxRecords;
+    const auto asked = rig.prompter.asked();
+    QCOMPARE(asked.size(), size_t(1));
+    QCOMPARE(asked[0].text,
+             QStringLiteral("File \"12122026.db\" holds more records than a day can: "
+                            "the first 86400 are shown, %1 were ignored.")
+                 .arg(ignored));
+    QCOMPARE(asked[0].icon, PromptIcon::Warning);
+    // The loader goes on with the next day.
+    QVERIFY(rig.load(0));
 }
 
 QTEST_MAIN(DataDlgTest)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <system_error>
 
 using namespace std::chrono_literals;
@@ -128,9 +129,17 @@ TEST(WorkerThread, AnExceptionEndsOnlyTheWorkerAndItCanBeLaunchedAgain)
     ASSERT_TRUE(worker.waitStarted(10s));
     worker.join();
     EXPECT_FALSE(worker.running());
+    // What ended it is kept for its owner, not swallowed.
+    ASSERT_TRUE(worker.error());
+    try {
+        std::rethrow_exception(worker.error());
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "fault in the body");
+    }
 
     std::atomic<bool> second{false};
     ASSERT_TRUE(worker.launch([&] { second.store(true); }));
     worker.join();
     EXPECT_TRUE(second.load()) << "an ended worker is relaunched, as the recorder's is";
+    EXPECT_FALSE(worker.error());
 }

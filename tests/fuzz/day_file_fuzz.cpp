@@ -7,6 +7,7 @@
 #include "database/day_file.h"
 #include "fuzz_support.h"
 
+#include <algorithm>
 #include <cstring>
 
 using fuzz::expect;
@@ -60,9 +61,11 @@ void checkReader(const QString& path, const uint8_t* data, size_t size)
     const uint32_t alarmBytes = le32(data + 16) & 0xFFFF;
     const uint32_t valueBytes = le32(data + 20) & 0xFFFF;
     const uint32_t recordSize = 8 + alarmBytes + valueBytes;
-    const uint64_t count = (size - day_file::kHeaderSize) / recordSize;
+    const uint64_t whole = (size - day_file::kHeaderSize) / recordSize;
+    const uint64_t count = std::min(whole, day_file::kMaxRecords);
     expect(reader.recordSize() == recordSize);
     expect(reader.recordCount() == count);
+    expect(reader.ignoredCount() == whole - count);
     expect(reader.header().date == DayDate{be16(data + 10), be16(data + 12), be16(data + 14)});
 
     std::vector<_tagSTRUCT_DATA> all;
