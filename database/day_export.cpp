@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace day_export {
@@ -41,6 +42,26 @@ QString fillTexts(QString format, const QStringList& texts)
         from = at + text.size();
     }
     return format;
+}
+
+// The process's file-creation mask. Read from the kernel where it says it,
+// since setting it to read it races with other threads creating files.
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+        }
+    }
+    const mode_t mask = ::umask(0022);
+    ::umask(mask);
+    return mask;
 }
 
 // Removes the temporary workbook on every path that does not rename it.
@@ -131,6 +152,7 @@ Result run(const Job& job, const Progress& progress, const WriterFactory& factor
         return result;
     }
     result.total = reader.recordCount();
+    result.ignored = reader.ignoredCount();
     const DayDate date = reader.header().date;
 
     // The workbook goes to a temporary name beside the target and is renamed
@@ -220,8 +242,9 @@ Result run(const Job& job, const Progress& progress, const WriterFactory& factor
         return writeFailed(Status::WriteFailed);
     writer.reset();
 
-    QFile::setPermissions(temporary.path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                              QFile::ReadOther);
+    // The temporary file was made for the owner alone; the workbook gets
+    // what any new file of the user gets.
+    ::chmod(QFile::encodeName(temporary.path).constData(), 0666 & ~currentUmask());
     // rename() replaces an existing workbook in one step (the operator has
     // already agreed to overwrite it).
     if (std::rename(QFile::encodeName(temporary.path).constData(),
@@ -276,6 +299,18 @@ std::optional<PromptRequest> failureRequest(const Result& result, const QString&
     r.icon = PromptIcon::Warning;
     r.topMost = true;
     r.hasOwner = false;
+    return r;
+}
+
+std::optional<PromptRequest> ignoredRequest(const Result& result, const QString& dayFileName,
+                                            const CLanguage& language)
+{
+    if (result.ignored == 0)
+        return std::nullopt;
+    PromptRequest r;
+    r.caption = language.text(export_text::kCaptionDatabase);
+    r.text = language.text(export_text::kRecordsIgnored).arg(dayFileName).arg(result.ignored);
+    r.icon = PromptIcon::Warning;
     return r;
 }
 

@@ -76,6 +76,8 @@ struct Result
     Status status = Status::Written;
     uint64_t records = 0; // rows written (every record of the span when Written)
     uint64_t total = 0;   // records counted at the start
+    // Whole records beyond what a day holds: never read nor written.
+    uint64_t ignored = 0;
     int sheets = 0;
     std::string detail; // the writer's or the system's reason, English
     int error = 0;      // the errno behind the failure, 0 when none is known
@@ -106,5 +108,9 @@ std::optional<PromptRequest> failureRequest(const Result& result, const QString&
                                             const QString& targetPath, const CLanguage& language);
 // The question after a successful export: open the workbook now?
 PromptRequest successRequest(const CLanguage& language);
+// What the operator is told when the day file held more records than a day
+// can (result.ignored > 0); nothing otherwise.
+std::optional<PromptRequest> ignoredRequest(const Result& result, const QString& dayFileName,
+                                            const CLanguage& language);
 
 } // namespace day_export

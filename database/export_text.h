@@ -34,4 +34,6 @@ constexpr unsigned kProgressAccessible = string_table::kExportFirst + 9;
 constexpr unsigned kFilterCsv = string_table::kExportFirst + 10;
 constexpr unsigned kThreadFailed = string_table::kExportFirst + 11;
 constexpr unsigned kColumnLink = string_table::kExportFirst + 13;
+constexpr unsigned kRecordsIgnored = string_table::kExportFirst + 14; // %1 day file, %2 records
+constexpr unsigned kCliSameTarget = string_table::kExportFirst + 15;  // %1 day file, %2 workbook
 } // namespace export_text

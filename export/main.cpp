@@ -5,8 +5,11 @@
 //
 // Each day file DDMMYYYY.db becomes FOLDER/Table_DDMMYYYY.<format>. A file
 // that fails is reported on standard error and the others are still
-// written; the exit code is 0 only when every file was written (1 when one
-// failed, 2 for a wrong command line).
+// written; a second day file of a name already exported in this call is
+// refused, never written over the first one's workbook. The exit code is 0
+// only when every file was written (1 when one failed or was refused, 2 for
+// a wrong command line). Workbooks get the permissions the user's umask
+// gives new files.
 
 #include "database/day_export.h"
 #include "database/export_text.h"
@@ -84,16 +87,29 @@ int main(int argc, char** argv)
 
     const QStringList header = day_export::headerTexts(language);
     int failures = 0;
+    // Workbooks this call wrote: a second day file of the same name would
+    // replace the first one's workbook, so it is refused.
+    QStringList written;
     for (const QString& dayFile : dayFiles) {
         const QString name = QFileInfo(dayFile).fileName();
         const QString target =
             QDir(folder).filePath(day_export::defaultTargetName(name) + u'.' +
                                   QString::fromLatin1(workbook::extension(format)));
-        const day_export::Result r = day_export::run({dayFile, target, format, header});
+        const QString targetKey = QFileInfo(target).absoluteFilePath();
+        if (written.contains(targetKey)) {
+            ++failures;
+            print(stderr, language.text(export_text::kCliSameTarget)
+                              .arg(dayFile, QDir::toNativeSeparators(target)));
+            continue;
+        }
+        const day_export::Result r = day_export::run({dayFile, target, format, header, {}});
         if (r.status == day_export::Status::Written) {
+            written << targetKey;
             print(stdout, language.text(export_text::kCliWritten)
                               .arg(dayFile, QDir::toNativeSeparators(target))
                               .arg(r.records));
+            if (const auto ignored = day_export::ignoredRequest(r, dayFile, language))
+                print(stderr, ignored->text);
             continue;
         }
         ++failures;

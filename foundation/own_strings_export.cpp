@@ -36,6 +36,10 @@ const char16_t* const kPairs[] = {
     /* kExportFirst + 12 */ u"Невозможно запустить поток чтения журнала аварий.",
                             u"Unable to start the thread that reads the event log.",
     /* kExportFirst + 13 */ u"Связь", u"Link",
+    /* kExportFirst + 14 */ u"%1: ещё %2 записей сверх того, что вмещают сутки, не экспортированы.",
+                            u"%1: %2 more records than a day can hold were not exported.",
+    /* kExportFirst + 15 */ u"%1: не записан: в %2 уже записан другой файл этого вызова.",
+                            u"%1: not written: %2 already holds another file of this call.",
 };
 // clang-format on
 } // namespace

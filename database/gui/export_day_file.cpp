@@ -80,9 +80,11 @@ bool exportDayFileInteractive(QWidget* parent, const QString& dayFile, Prompter&
     const auto done = [&prompter, &opener, &language, dayName, target, result, finished](bool) {
         if (const auto failure = day_export::failureRequest(*result, dayName, target, language)) {
             prompter.ask(*failure);
-        } else if (result->status == day_export::Status::Written &&
-                   prompter.ask(day_export::successRequest(language)) == PromptAnswer::Yes) {
-            opener.open(target);
+        } else if (result->status == day_export::Status::Written) {
+            if (const auto ignored = day_export::ignoredRequest(*result, dayName, language))
+                prompter.ask(*ignored);
+            if (prompter.ask(day_export::successRequest(language)) == PromptAnswer::Yes)
+                opener.open(target);
         }
         if (finished)
             finished(*result);

@@ -5,6 +5,7 @@
 #include "export_fixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -24,9 +25,9 @@ struct CliRun
     QString err;
 };
 
-// `fileSizeLimit`: the most bytes the export may write into one file, as
+// `fileSizeLimit`: the most bytes the program may write into one file, as
 // `ulimit -f` sets it; 0 for no limit.
-CliRun runExport(const QStringList& args, rlim_t fileSizeLimit = 0)
+CliRun runCommand(const QString& program, const QStringList& args, rlim_t fileSizeLimit = 0)
 {
     QProcess p;
     if (fileSizeLimit != 0)
@@ -34,7 +35,7 @@ CliRun runExport(const QStringList& args, rlim_t fileSizeLimit = 0)
             const rlimit limit{fileSizeLimit, fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         });
-    p.start(QStringLiteral(HLC20_EXPORT_PATH), args);
+    p.start(program, args);
     CliRun r;
     if (!p.waitForFinished(120000))
         return r;
@@ -42,6 +43,11 @@ CliRun runExport(const QStringList& args, rlim_t fileSizeLimit = 0)
     r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(p.readAllStandardError());
     return r;
+}
+
+CliRun runExport(const QStringList& args, rlim_t fileSizeLimit = 0)
+{
+    return runCommand(QStringLiteral(HLC20_EXPORT_PATH), args, fileSizeLimit);
 }
 
 // "01032024" for day 1 of March 2024.
@@ -148,6 +154,39 @@ TEST_P(ExportCli, AFileSizeLimitIsAMessageAndLeavesNothingBehind)
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExportCli, ::testing::Values("xls", "xlsx", "csv"),
                          [](const auto& info) { return std::string(info.param); });
+
+TEST(ExportCliOutput, ASecondDayOfTheSameNameIsRefusedAndTheUmaskKept)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("a")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("b")));
+    ASSERT_TRUE(writeDayFile(dir.filePath(QStringLiteral("a/07032024.db")), 10));
+    ASSERT_TRUE(writeDayFile(dir.filePath(QStringLiteral("b/07032024.db")), 20));
+    // The shell sets the umask the export must keep.
+    const QString command =
+        QStringLiteral("umask 027; exec \"$0\" --format csv -o \"$1\" \"$2\" \"$3\"");
+    const CliRun r = runCommand(QStringLiteral("/bin/sh"),
+                                {QStringLiteral("-c"), command, QStringLiteral(HLC20_EXPORT_PATH),
+                                 dir.path(), dir.filePath(QStringLiteral("a/07032024.db")),
+                                 dir.filePath(QStringLiteral("b/07032024.db"))});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("b/07032024.db: not written:")))
+        << r.err.toStdString();
+    // The first day's workbook stands, with the permissions the umask gives.
+    const QString book = dir.filePath(QStringLiteral("Table_07032024.csv"));
+    QString error;
+    const QJsonObject seen = readWithPython(QStringLiteral("csv"), book, {}, &error);
+    EXPECT_EQ(seen.value(QStringLiteral("sheets"))
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value(QStringLiteral("rows")),
+              11)
+        << error.toStdString();
+    EXPECT_EQ(QFileInfo(book).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ReadUser | QFile::WriteUser |
+                                                          QFile::ReadGroup);
+}
 
 TEST(ExportCliArguments, WrongCommandLinesExitWithTwo)
 {
