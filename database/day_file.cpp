@@ -307,6 +307,28 @@ int WriteDayFileHeader(int fd, const DayDate& date)
 
 // ---------------------------------------------------------------------------
 
+bool day_file::restore(const QString& path, const QByteArray& bytes, int& error)
+{
+    const QByteArray native = nativePath(path);
+    // O_EXCL with O_NOFOLLOW: never through a link planted at the name,
+    // never over a file that appeared meanwhile.
+    const int fd =
+        ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    if (!writeAllAt(fd, bytes.constData(), size_t(bytes.size()), 0) || ::fdatasync(fd) != 0) {
+        error = errno;
+        ::close(fd);
+        ::unlink(native.constData());
+        return false;
+    }
+    ::close(fd);
+    syncFolderOf(path);
+    return true;
+}
+
 DayFileReader::~DayFileReader()
 {
     close();
@@ -423,6 +445,44 @@ bool DayFileReader::readRecords(uint64_t first, uint64_t count, std::vector<_tag
 
 DayFileWriter::DayFileWriter(Durability durability) : m_durability(durability) {}
 
+bool DayFileWriter::stillOurs(off_t nextOffset)
+{
+    // Only this writer writes the file, so its header is what was written
+    // and its length ends at the next record (or inside it, after a crash
+    // left a partial one). Anything else means another file was copied over
+    // it; a name that leads to another file means one was renamed onto it.
+    // Writing on would put today's records into a stranger's file.
+    struct stat own;
+    if (m_path.isEmpty() || ::fstat(m_fd, &own) != 0)
+        return true; // the write itself reports what is wrong
+    struct stat named;
+    if (::stat(m_path.constData(), &named) != 0)
+        return true; // removed: the write finds the file gone
+    if (named.st_dev != own.st_dev || named.st_ino != own.st_ino) {
+        m_replaced = true;
+        m_ownsIntact = true;
+        return false;
+    }
+    std::array<uint8_t, day_file::kHeaderSize> head{};
+    const bool sameHead =
+        readUpTo(m_fd, head.data(), head.size(), 0) == int64_t(head.size()) && head == m_head;
+    if (sameHead && own.st_size >= nextOffset && own.st_size < nextOffset + day_file::kRecordSize)
+        return true;
+    m_replaced = true;
+    m_ownsIntact = false;
+    return false;
+}
+
+QByteArray DayFileWriter::ownBytes() const
+{
+    if (!m_replaced || !m_ownsIntact || m_fd < 0)
+        return {};
+    QByteArray bytes(qsizetype(day_file::kHeaderSize + m_next * day_file::kRecordSize), '\0');
+    if (readUpTo(m_fd, bytes.data(), size_t(bytes.size()), 0) != bytes.size())
+        return {};
+    return bytes;
+}
+
 DayFileWriter::~DayFileWriter()
 {
     close();
@@ -433,8 +493,12 @@ void DayFileWriter::close()
     if (m_fd >= 0)
         ::close(m_fd); // also releases the writer lock
     m_fd = -1;
+    m_path.clear();
+    m_head = {};
     m_date = {};
     m_next = 0;
+    m_replaced = false;
+    m_ownsIntact = false;
 }
 
 DayFileWriter::OpenResult DayFileWriter::open(const QString& path, const DayDate& today)
@@ -445,8 +509,12 @@ DayFileWriter::OpenResult DayFileWriter::open(const QString& path, const DayDate
     // look and our creation, the second round finds its file.
     for (int round = 0; round < 2; ++round) {
         const int fd = openDayFile(path, O_RDWR);
-        if (fd >= 0)
-            return continueExisting(fd, today);
+        if (fd >= 0) {
+            const OpenResult result = continueExisting(fd, today);
+            if (m_fd >= 0)
+                m_path = nativePath(path);
+            return result;
+        }
         if (errno != ENOENT) {
             m_error = errno;
             return OpenResult::OpenFailed;
@@ -491,6 +559,7 @@ DayFileWriter::OpenResult DayFileWriter::continueExisting(int fd, const DayDate&
         return OpenResult::NotContinuable;
     }
     m_fd = fd;
+    std::copy(std::begin(head), std::end(head), m_head.begin());
     m_date = header.date;
     // A partial record after a crash is not counted, so the next record
     // overwrites it.
@@ -553,6 +622,8 @@ std::optional<DayFileWriter::OpenResult> DayFileWriter::create(const QString& pa
         syncFolderOf(path);
 
     m_fd = fd;
+    m_path = nativeFinal;
+    m_head = day_file::encodeHeader(today);
     m_date = today;
     m_next = 0;
     return OpenResult::Created;
@@ -568,6 +639,8 @@ bool DayFileWriter::append(const std::array<uint8_t, day_file::kRecordSize>& rec
         m_error = error;
         return false;
     };
+    if (!stillOurs(offset))
+        return failed(0);
     if (!writeAllAt(m_fd, record.data(), record.size(), offset))
         return failed(errno);
     if (m_durability == Durability::FlushEachRecord && ::fdatasync(m_fd) != 0)

@@ -26,6 +26,7 @@
 
 #include "station/live_state.h"
 
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -129,6 +130,11 @@ QString asideName(const QString& path);
 // they are. The new path, or empty with `error` set to the errno.
 QString moveAside(const QString& path, int& error);
 
+// Creates the day file `path`, which must not exist, with `bytes` (a day
+// file's header and records), on disk before it returns. False with `error`
+// set to the errno otherwise; nothing is left behind then.
+bool restore(const QString& path, const QByteArray& bytes, int& error);
+
 // Deletes a day file unless the recorder has it open: a file being recorded
 // cannot be removed (its recording would go on into a file nobody can see).
 // False when the file is busy or could not be deleted.
@@ -224,9 +230,18 @@ public:
     OpenResult open(const QString& path, const DayDate& today);
     // Writes `record` as record nextIndex(). True, and the index advanced,
     // only when the whole record reached the file (and the disk, unless
-    // NoFlush) and the file is still in its folder.
+    // NoFlush) and the file is still in its folder. Nothing is written when
+    // the file was replaced meanwhile (replaced()).
     bool append(const std::array<uint8_t, day_file::kRecordSize>& record);
     void close();
+    // The last append() found that the file at the path is no longer the
+    // one this writer keeps: another file was copied over it (its header or
+    // length is not what was written) or renamed onto its name.
+    bool replaced() const { return m_replaced; }
+    // After replaced(): the records written before, when the replacement
+    // left them (a file renamed onto the name leaves this writer's file
+    // whole but without a name); empty when they were overwritten.
+    QByteArray ownBytes() const;
 
     bool isOpen() const { return m_fd >= 0; }
     const DayDate& date() const { return m_date; }
@@ -241,9 +256,16 @@ private:
     // Nothing when the file appeared meanwhile and should be looked at again.
     std::optional<OpenResult> create(const QString& path, const DayDate& today);
 
+    // Whether the file at m_path is still the one written here.
+    bool stillOurs(off_t nextOffset);
+
     Durability m_durability;
     int m_fd = -1;
+    QByteArray m_path;                                   // native
+    std::array<uint8_t, day_file::kHeaderSize> m_head{}; // as on disk when opened
     DayDate m_date;
     uint64_t m_next = 0;
     int m_error = 0;
+    bool m_replaced = false;
+    bool m_ownsIntact = false;
 };

@@ -327,6 +327,33 @@ bool Recorder::offerMoveAside(const QString& path)
     return false;
 }
 
+void Recorder::keepBothAfterReplacement(const QString& path)
+{
+    // Another file took today's name while it was recorded. It is not
+    // written into: it is renamed aside like any file that cannot be
+    // continued, and today's records go on under today's name. A file
+    // renamed onto the name left ours whole but nameless: it gets the name
+    // back; one copied over ours overwrote it, so a new file starts.
+    const QByteArray ours = m_file.ownBytes();
+    m_file.close();
+    int error = 0;
+    const QString moved = day_file::moveAside(path, error);
+    if (moved.isEmpty()) {
+        switchOff();
+        tellFileError(file_error_text::kDayFileNotMoved, path, error);
+        return;
+    }
+    if (!ours.isEmpty() && !day_file::restore(path, ours, error)) {
+        switchOff();
+        tellFileError(file_error_text::kDayFileNotCreated, path, error);
+        return;
+    }
+    // Recording stays on: the next pass continues or creates today's file.
+    m_prompter.ask(textBox(PromptIcon::Warning, m_language.text(text_id::kWarningCaption),
+                           m_language.text(file_error_text::kDayFileReplaced)
+                               .arg(nativePath(path), nativePath(moved))));
+}
+
 bool Recorder::writeRecord(const QDateTime& now)
 {
     std::array<bool, kAlarmCount> alarms{};
@@ -335,11 +362,15 @@ bool Recorder::writeRecord(const QDateTime& now)
     const auto record =
         day_file::encodeRecord(linkFlag(), timeOf(now), alarms, m_shared.liveValues.snapshot());
     if (!m_file.append(record)) {
+        const QString path = dayFilePath(m_file.date());
+        if (m_file.replaced()) {
+            keepBothAfterReplacement(path);
+            return false;
+        }
         // Disk full, file removed, device error: what was not written must
         // not look recorded. Recording stops and the operator is told why;
         // the records before stay valid.
         const int error = m_file.lastError();
-        const QString path = dayFilePath(m_file.date());
         m_file.close();
         switchOff();
         tellFileError(file_error_text::kDayFileNotWritten, path, error);

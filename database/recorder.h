@@ -164,6 +164,8 @@ private:
     bool keepUnattended(const QString& path);
     bool offerRemoval(const QString& path);
     bool offerMoveAside(const QString& path);
+    // The day file was replaced under the recorder (DayFileWriter::replaced).
+    void keepBothAfterReplacement(const QString& path);
     // False when the record could not be written (recording switched off).
     bool writeRecord(const QDateTime& now);
     // 1 when the live values were read from an answering device.

@@ -45,6 +45,9 @@ constexpr unsigned kBadEncoding = string_table::kFilesFirst + 22;     // EILSEQ
 // A file refused for its size before it is read (EFBIG means "too large to
 // write" everywhere else).
 constexpr unsigned kTooLargeToRead = string_table::kFilesFirst + 23;
+// Today's file was replaced while it was recorded: %1 the file, %2 the name
+// the other file was given.
+constexpr unsigned kDayFileReplaced = string_table::kFilesFirst + 24;
 } // namespace file_error_text
 
 namespace file_error {

@@ -41,6 +41,8 @@ const char16_t* const kPairs[] = {
     /* kFilesFirst + 22 */ u"текст файла не соответствует его кодировке",
                            u"the file's text is not valid in its encoding",
     /* kFilesFirst + 23 */ u"файл больше 1 МБ", u"the file is larger than 1 MB",
+    /* kFilesFirst + 24 */ u"Сегодняшний файл базы данных %1 был заменён другим файлом во время записи. Тот файл сохранён как %2 и остаётся в списке базы данных; запись продолжается в %1, не затрагивая его.",
+                           u"Today's day file %1 was replaced by another file while it was recorded. That file is kept as %2 and stays in the database list; recording goes on in %1 without touching it.",
 };
 // clang-format on
 } // namespace

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -571,6 +572,73 @@ TEST(Recorder, ALateWakeUpWritesTheSecondItIsInAndKeepsTheSchedule)
     // 12:00:11 passed while the thread stood still; the wake-up in 12:00:12
     // writes that second, and the schedule goes on from there.
     EXPECT_EQ(seconds, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15}));
+}
+
+TEST(Recorder, TodaysFileReplacedWhileRecordedIsNeverWrittenInto)
+{
+    // A day file of another day, as an operator might copy or move onto
+    // today's name while recording goes on.
+    const QByteArray stranger = headerFor({6, 3, 2024}) + record(9, 0, 0, 1) + record(9, 0, 1, 2);
+    const struct
+    {
+        const char* name;
+        bool renamed; // moved onto the name (else copied over the file)
+        int oursKept; // records from before the replacement still in today's file
+    } rows[] = {{"copied over", false, 0}, {"renamed onto", true, 3}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rig rig;
+        rig.setOptions(1, 1);
+        rig.recorder.loadOptions();
+        const auto recorded = [&] {
+            return std::max<qint64>(0, QFileInfo(rig.today()).size() - 48) / 68;
+        };
+        ASSERT_TRUE(rig.runUntil([&] { return recorded() >= 3; }, 200));
+        if (row.renamed) {
+            const QString other = rig.dir.filePath(QStringLiteral("other.db"));
+            QFile f(other);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(stranger);
+            f.close();
+            ASSERT_EQ(::rename(QFile::encodeName(other).constData(),
+                               QFile::encodeName(rig.today()).constData()),
+                      0);
+        } else {
+            QFile f(rig.today());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(stranger);
+        }
+        // Two more records are taken.
+        ASSERT_TRUE(rig.runUntil(
+            [&] {
+                const auto file = recordsOf(rig.today());
+                return QFileInfo(rig.today()).size() != stranger.size() &&
+                       int(file.size()) >= row.oursKept + 2;
+            },
+            400));
+
+        // The other file is kept as it was, under a name of its own.
+        const QString aside = rig.dir.filePath(QStringLiteral("07032024-replaced-1.db"));
+        EXPECT_EQ(Rig::read(aside), stranger);
+        // Today's file holds today's records only, ours from before too
+        // when the replacement left them.
+        const QByteArray today = Rig::read(rig.today());
+        EXPECT_EQ(today.left(48), headerFor({7, 3, 2024}));
+        const auto records = recordsOf(rig.today());
+        ASSERT_GE(int(records.size()), row.oursKept + 2);
+        for (size_t i = 1; i < records.size(); ++i)
+            EXPECT_GT(records[i].second + 60 * records[i].minute,
+                      records[i - 1].second + 60 * records[i - 1].minute);
+        EXPECT_EQ(records[0].hour, 12);
+        // Recording went on, and the operator was told.
+        EXPECT_NE(rig.shared.recordControl.load() & 1u, 0u);
+        const auto asked = rig.prompter.asked();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text,
+                  rig.language.text(file_error_text::kDayFileReplaced)
+                      .arg(QDir::toNativeSeparators(rig.today()), QDir::toNativeSeparators(aside)));
+        EXPECT_EQ(asked[0].icon, PromptIcon::Warning);
+    }
 }
 
 TEST(Recorder, AStopEndsALongIntervalWithin100ms)
