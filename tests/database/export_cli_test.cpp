@@ -180,7 +180,8 @@ TEST(ExportCliOutput, ASecondDayOfTheSameNameIsRefusedAndTheUmaskKept)
                   .toArray()
                   .at(0)
                   .toObject()
-                  .value(QStringLiteral("rows")),
+                  .value(QStringLiteral("rows"))
+                  .toInt(),
               11)
         << error.toStdString();
     EXPECT_EQ(QFileInfo(book).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
