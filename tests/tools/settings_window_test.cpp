@@ -276,8 +276,11 @@ void SettingsWindowTest::failedWriteKeepsTheWindowOpen()
     w.show();
     type(w, C::kAddressEdit, "9");
     click(w, C::kSaveButton);
+    // The profile is named with the reason: the place is what must be mended.
     QCOMPARE(rig.lastMessage(),
-             file_error::withReason(rig.language.text(tt::kSaveFailed), ENOENT, rig.language));
+             file_error::withReason(rig.language.text(tt::kSaveFailed) +
+                                        QStringLiteral("\r\n/nonexistent-folder/CPL_HLC20.INI"),
+                                    ENOENT, rig.language));
     QCOMPARE(rig.prompter.asked().back().icon, PromptIcon::Error);
     QVERIFY(w.isVisible());
     // The record in memory holds the new values all the same.
