@@ -74,6 +74,13 @@ void ConnectionManager::OnConnectAsync(Finished finished)
     // No thread for the exchanges: no poll thread could run either, and the
     // program closes as when the poll thread cannot start.
     Disconnect();
+    const ConnectResult result = pollCannotStart();
+    if (finished)
+        finished(result);
+}
+
+ConnectResult ConnectionManager::pollCannotStart()
+{
     PromptRequest request;
     request.caption = m_language.text(text_id::kErrorCaption);
     request.text = m_language.text(text_id::kPollCannotStart);
@@ -83,8 +90,7 @@ void ConnectionManager::OnConnectAsync(Finished finished)
     ConnectResult result;
     result.closeProgram = true;
     result.messageId = text_id::kPollCannotStart;
-    if (finished)
-        finished(result);
+    return result;
 }
 
 void ConnectionManager::showConnecting()
@@ -208,18 +214,8 @@ ConnectResult ConnectionManager::finishConnect(const ConnectAttempt& attempt, bo
         return fail(attempt.messageId, attempt.text);
 
     m_values.linkWatchdog.store(PollCycle::kWatchdogSeconds);
-    if (!m_poll.start(m_settings)) {
-        PromptRequest request;
-        request.caption = m_language.text(text_id::kErrorCaption);
-        request.text = m_language.text(text_id::kPollCannotStart);
-        request.icon = PromptIcon::Warning;
-        request.topMost = true;
-        m_prompter.ask(request);
-        ConnectResult result;
-        result.closeProgram = true;
-        result.messageId = text_id::kPollCannotStart;
-        return result;
-    }
+    if (!m_poll.start(m_settings))
+        return pollCannotStart();
 
     const QString title = formatTableText(m_language.text(text_id::kTitleDeviceFormat), 1, 1,
                                           int(m_values.firmwareVersion.load()));

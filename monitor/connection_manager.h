@@ -119,6 +119,9 @@ private:
     ConnectAttempt failure(int messageId, const QString& text);
     ConnectResult fail(int messageId, const QString& text);
     void closeLink();
+    // Says that no thread for the exchanges could start; the program then
+    // closes, as when the poll thread cannot start.
+    ConnectResult pollCannotStart();
     void showConnecting();
 
     const _tagSTRUCT_SETTINGS& m_settings;
