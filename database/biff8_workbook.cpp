@@ -463,7 +463,8 @@ bool Biff8WorkbookWriter::close()
     if (m_sheets.empty())
         return fail("a workbook needs at least one sheet");
     std::string why;
-    if (!compound_file::write(m_path, "Workbook", buildStream(), &why))
-        return fail(why);
+    int error = 0;
+    if (!compound_file::write(m_path, "Workbook", buildStream(), &why, &error))
+        return fail(why, error);
     return true;
 }

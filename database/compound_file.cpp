@@ -87,7 +87,7 @@ void directoryEntry(uint8_t* e, std::string_view name, uint8_t type, uint32_t ch
 } // namespace
 
 bool write(const std::string& path, std::string_view streamName, std::vector<uint8_t> stream,
-           std::string* error)
+           std::string* error, int* errorCode)
 {
     if (stream.size() < kMiniStreamCutoff)
         stream.resize(kMiniStreamCutoff, 0);
@@ -145,20 +145,29 @@ bool write(const std::string& path, std::string_view streamName, std::vector<uin
 
     stream.resize(size_t(l.streamSectors) * kSectorSize, 0);
 
+    // Each failing call's errno is taken at once, before another call can
+    // change it.
+    int failure = 0;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        if (error)
-            *error = std::strerror(errno);
-        return false;
+        failure = errno != 0 ? errno : EIO;
+    } else {
+        for (const std::vector<uint8_t>* part : {&header, &stream, &dir, &fat, &difat}) {
+            if (!part->empty() && std::fwrite(part->data(), 1, part->size(), f) != part->size()) {
+                failure = errno != 0 ? errno : EIO;
+                break;
+            }
+        }
+        if (std::fclose(f) != 0 && failure == 0)
+            failure = errno != 0 ? errno : EIO;
     }
-    bool ok = true;
-    for (const std::vector<uint8_t>* part : {&header, &stream, &dir, &fat, &difat})
-        ok = ok && (part->empty() || std::fwrite(part->data(), 1, part->size(), f) == part->size());
-    const int savedErrno = errno;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok && error)
-        *error = std::strerror(savedErrno ? savedErrno : errno);
-    return ok;
+    if (failure == 0)
+        return true;
+    if (error)
+        *error = std::strerror(failure);
+    if (errorCode)
+        *errorCode = failure;
+    return false;
 }
 
 } // namespace compound_file

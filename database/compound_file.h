@@ -21,9 +21,10 @@ constexpr uint32_t kSectorSize = 512;
 constexpr uint32_t kMiniStreamCutoff = 4096;
 
 // Writes `stream` under `streamName` (ASCII, at most 31 characters) as the
-// only stream of a new compound file at `path`. False with `error` set when
-// the file could not be written completely.
+// only stream of a new compound file at `path`. False with `error` (and
+// `errorCode`, the errno of the failing call, when given) set when the file
+// could not be written completely.
 bool write(const std::string& path, std::string_view streamName, std::vector<uint8_t> stream,
-           std::string* error);
+           std::string* error, int* errorCode = nullptr);
 
 } // namespace compound_file

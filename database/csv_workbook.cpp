@@ -8,8 +8,10 @@
 CsvWorkbookWriter::CsvWorkbookWriter(const std::string& path)
 {
     m_file = std::fopen(path.c_str(), "wb");
-    if (!m_file)
-        m_openError = std::strerror(errno);
+    if (!m_file) {
+        m_openErrorCode = errno;
+        m_openError = std::strerror(m_openErrorCode);
+    }
 }
 
 CsvWorkbookWriter::~CsvWorkbookWriter()
@@ -21,7 +23,7 @@ CsvWorkbookWriter::~CsvWorkbookWriter()
 bool CsvWorkbookWriter::addSheet(std::string_view)
 {
     if (!m_file)
-        return fail(m_openError.empty() ? "the file is closed" : m_openError);
+        return fail(m_openError.empty() ? "the file is closed" : m_openError, m_openErrorCode);
     if (m_hasSheet)
         return fail("a CSV file holds one table");
     m_hasSheet = true;
@@ -56,7 +58,8 @@ std::string CsvWorkbookWriter::field(const WorkbookCell& cell)
 bool CsvWorkbookWriter::addRow(std::span<const WorkbookCell> cells)
 {
     if (!m_file || !m_hasSheet)
-        return fail(m_openError.empty() ? "no table to add the row to" : m_openError);
+        return fail(m_openError.empty() ? "no table to add the row to" : m_openError,
+                    m_openErrorCode);
     m_line.clear();
     for (size_t c = 0; c < cells.size(); ++c) {
         if (c)
@@ -64,20 +67,24 @@ bool CsvWorkbookWriter::addRow(std::span<const WorkbookCell> cells)
         m_line += field(cells[c]);
     }
     m_line += "\r\n";
-    if (std::fwrite(m_line.data(), 1, m_line.size(), m_file) != m_line.size())
-        return fail(std::strerror(errno));
+    if (std::fwrite(m_line.data(), 1, m_line.size(), m_file) != m_line.size()) {
+        const int error = errno;
+        return fail(std::strerror(error), error);
+    }
     return true;
 }
 
 bool CsvWorkbookWriter::close()
 {
     if (!m_file)
-        return fail(m_openError.empty() ? "the file is closed" : m_openError);
+        return fail(m_openError.empty() ? "the file is closed" : m_openError, m_openErrorCode);
     std::FILE* f = m_file;
     m_file = nullptr;
     const bool flushed = std::fflush(f) == 0;
-    const int savedErrno = errno;
-    if (std::fclose(f) != 0 || !flushed)
-        return fail(std::strerror(flushed ? errno : savedErrno));
+    const int flushError = flushed ? 0 : errno;
+    const bool closed = std::fclose(f) == 0;
+    const int error = flushed ? (closed ? 0 : errno) : flushError;
+    if (!flushed || !closed)
+        return fail(std::strerror(error), error);
     return true;
 }

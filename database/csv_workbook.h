@@ -26,6 +26,7 @@ public:
 private:
     std::FILE* m_file = nullptr;
     std::string m_openError;
+    int m_openErrorCode = 0;
     bool m_hasSheet = false;
     std::string m_line;
 };

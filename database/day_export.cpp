@@ -140,7 +140,7 @@ Result run(const Job& job, const Progress& progress, const WriterFactory& factor
         break;
     case DayFileReader::Status::OpenFailed:
         result.status = Status::OpenFailed;
-        result.error = errno;
+        result.error = reader.error();
         return result;
     case DayFileReader::Status::TooShort:
     case DayFileReader::Status::BadMagic:
@@ -157,17 +157,17 @@ Result run(const Job& job, const Progress& progress, const WriterFactory& factor
 
     // The workbook goes to a temporary name beside the target and is renamed
     // onto it once complete.
-    const QFileInfo target(job.targetPath);
     TemporaryTarget temporary;
     {
         // Left behind only when an earlier export was killed.
-        temporary_file::removeStale(target.absolutePath());
+        temporary_file::removeStale(QFileInfo(job.targetPath).absolutePath());
         QString name;
         const int fd = temporary_file::createBeside(job.targetPath, 0600, &name);
         if (fd < 0) {
+            const int error = errno;
             result.status = Status::CreateFailed;
-            result.error = errno;
-            result.detail = std::strerror(errno);
+            result.error = error;
+            result.detail = std::strerror(error);
             return result;
         }
         ::close(fd);
@@ -189,15 +189,13 @@ Result run(const Job& job, const Progress& progress, const WriterFactory& factor
         rowsInSheet = 1;
         return true;
     };
-    // errno is cleared before each call that may fail, so what it holds
-    // after a failure is that call's reason, not an older one.
+    // The writer keeps the reason of the call that failed.
     const auto writeFailed = [&](Status status) {
         result.status = status;
-        result.error = errno;
+        result.error = writer->errorCode();
         result.detail = writer->errorText();
         return result;
     };
-    errno = 0;
     if (!startSheet())
         return writeFailed(Status::CreateFailed);
 
@@ -210,10 +208,9 @@ Result run(const Job& job, const Progress& progress, const WriterFactory& factor
             return result;
         }
         const uint64_t n = std::min(kChunk, result.total - read);
-        errno = 0;
         if (!reader.readRecords(read, n, records)) {
             result.status = Status::ReadFailed;
-            result.error = errno;
+            result.error = reader.error();
             return result;
         }
         read += n;
@@ -221,11 +218,9 @@ Result run(const Job& job, const Progress& progress, const WriterFactory& factor
             if (job.span && !job.span->contains(uint32_t(record.hour) * 3600u +
                                                 uint32_t(record.minute) * 60u + record.second))
                 continue;
-            errno = 0;
             if (capacity != 0 && rowsInSheet >= capacity && !startSheet())
                 return writeFailed(Status::WriteFailed);
             fillRow(date, record, cells);
-            errno = 0;
             if (!writer->addRow(cells))
                 return writeFailed(Status::WriteFailed);
             ++rowsInSheet;
@@ -237,7 +232,6 @@ Result run(const Job& job, const Progress& progress, const WriterFactory& factor
         return result;
     }
     reader.close();
-    errno = 0;
     if (!writer->close())
         return writeFailed(Status::WriteFailed);
     writer.reset();
@@ -249,9 +243,10 @@ Result run(const Job& job, const Progress& progress, const WriterFactory& factor
     // already agreed to overwrite it).
     if (std::rename(QFile::encodeName(temporary.path).constData(),
                     QFile::encodeName(job.targetPath).constData()) != 0) {
+        const int error = errno;
         result.status = Status::CreateFailed;
-        result.error = errno;
-        result.detail = std::strerror(errno);
+        result.error = error;
+        result.detail = std::strerror(error);
         return result;
     }
     temporary.path.clear();

@@ -1,6 +1,7 @@
 #include "database/day_file.h"
 
 #include "foundation/temporary_file.h"
+#include "foundation/folder_sync.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,17 +96,6 @@ int64_t fileSize(int fd)
 {
     struct stat st;
     return ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : -1;
-}
-
-// Makes a new directory entry survive a power loss, not only the file's data.
-void syncFolderOf(const QString& path)
-{
-    const int dir = ::open(nativePath(QFileInfo(path).absolutePath()).constData(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
 }
 
 // Only one writer per day file: the recorder of a second program instance,
@@ -348,16 +338,21 @@ void DayFileReader::close()
 DayFileReader::Status DayFileReader::open(const QString& path)
 {
     close();
+    m_error = 0;
     // A read-only descriptor takes no lock: today's file can be read while
     // the recorder appends to it.
     m_fd = openDayFile(path, O_RDONLY);
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        m_error = errno;
         return Status::OpenFailed;
+    }
 
     const int64_t size = fileSize(m_fd);
     uint8_t head[day_file::kHeaderSize] = {};
     if (size < 0 || readUpTo(m_fd, head, sizeof head, 0) < 0) {
+        const int error = errno;
         close();
+        m_error = error;
         return Status::ReadFailed;
     }
     switch (day_file::check(head, size)) {
@@ -428,6 +423,8 @@ bool DayFileReader::readRecords(uint64_t first, uint64_t count, std::vector<_tag
         const uint64_t n = std::min(count - done, perChunk);
         const int64_t offset = day_file::kHeaderSize + int64_t((first + done) * m_recordSize);
         const int64_t got = readUpTo(m_fd, raw.data(), size_t(n * m_recordSize), off_t(offset));
+        if (got < 0)
+            m_error = errno;
         const uint64_t whole = got < 0 ? 0 : uint64_t(got) / m_recordSize;
         for (uint64_t i = 0; i < whole; ++i)
             day_file::decodeRecord(raw.data() + i * m_recordSize, alarmBytes, valueBytes,

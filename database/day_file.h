@@ -184,10 +184,15 @@ public:
     // Every record counted at open, in file order.
     bool readAll(std::vector<_tagSTRUCT_DATA>& out) { return readRecords(0, m_count, out); }
 
+    // The errno of the call that made the last open() or read fail, 0 when
+    // the file was only too short or not a day file.
+    int error() const { return m_error; }
+
 private:
     bool readAt(int64_t offset, void* buffer, int64_t size);
 
     int m_fd = -1;
+    int m_error = 0;
     DayFileHeader m_header;
     uint32_t m_recordSize = 0;
     uint64_t m_count = 0;

@@ -103,7 +103,9 @@ void DayFileList::apply(const DayFolderScan& scan)
         DayFileReader reader;
         if (reader.open(path) != DayFileReader::Status::Ok) {
             reader.close();
-            day_file::remove(path);
+            // A file another program holds stays, and the operator is told.
+            if (!day_file::remove(path))
+                cannotDelete(bad.name);
         }
     }
     m_entries = scan.entries;

@@ -1,5 +1,7 @@
 #include "database/recorder.h"
 
+#include "database/database_text.h"
+#include "database/day_file_list.h"
 #include "foundation/clock.h"
 #include "foundation/file_error.h"
 #include "foundation/language.h"
@@ -294,8 +296,12 @@ bool Recorder::offerRemoval(const QString& path)
     switchOff();
     PromptRequest r = errorBox(m_language, text_id::kDayFileDamagedRemove, PromptButtons::YesNo);
     r.defaultButton = 1;
-    if (m_prompter.ask(r) == PromptAnswer::Yes)
-        day_file::remove(path);
+    // A file another program holds stays, and the operator is told.
+    if (m_prompter.ask(r) == PromptAnswer::Yes && !day_file::remove(path))
+        m_prompter.ask(errorBox(m_language,
+                                fillIn(m_language.text(day_file_list_text::kCannotDelete),
+                                       {QFileInfo(path).fileName()}),
+                                PromptButtons::Ok));
     return false;
 }
 
@@ -388,7 +394,7 @@ uint8_t Recorder::linkFlag() const
     // full pass has read them all: right after a connect they are the zeros
     // the connection started from, and once requests go unanswered they are
     // old. Such records are stored as gaps.
-    return m_link.pollRunning.load() == 1 && m_link.linkState.load() == 2 &&
+    return m_link.pollRunning.load() == 1 && m_link.linkState.load() == LinkState::Exchanging &&
                    m_link.valuesRead.load() == 1
                ? 1
                : 0;

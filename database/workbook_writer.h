@@ -59,16 +59,22 @@ public:
     // Why the last call failed, in English (the caller wraps it in the
     // operator's language).
     const std::string& errorText() const { return m_error; }
+    // The errno of the system call behind that failure, taken when it
+    // failed; 0 when the reason was no system call's (or the library that
+    // made it did not say).
+    int errorCode() const { return m_errorCode; }
 
 protected:
-    bool fail(std::string why)
+    bool fail(std::string why, int errorCode = 0)
     {
         m_error = std::move(why);
+        m_errorCode = errorCode;
         return false;
     }
 
 private:
     std::string m_error;
+    int m_errorCode = 0;
 };
 
 // The writer of `format` for `path`; never null.

@@ -1,6 +1,7 @@
 #include "demo/demo_profile.h"
 
 #include "database/database_options.h"
+#include "foundation/language.h"
 #include "foundation/profile_file.h"
 #include "foundation/settings_record.h"
 
@@ -20,10 +21,10 @@ _tagSTRUCT_SETTINGS settingsFor(const std::optional<_tagSTRUCT_SETTINGS>& existi
         s = *existing;
     } else {
         LoadDefaultSettings(s);
-        s.nLanguage = 0;
+        s.nLanguage = int32_t(Language::Russian);
     }
     if (language)
-        s.nLanguage = *language == 1 ? 1 : 0;
+        s.nLanguage = int32_t(languageOf(*language));
     if (link.serialPath.isEmpty()) {
         settings_record::setPortName(s, QString::fromUtf16(settings_record::kModbusTcpPort));
         s.dwIpAddress = kLoopback;

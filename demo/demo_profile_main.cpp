@@ -8,6 +8,7 @@
 // installed panel writes).
 
 #include "demo/demo_profile.h"
+#include "foundation/language.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -48,7 +49,9 @@ int main(int argc, char** argv)
         err << "hlc20-demo-profile: " << error << "\n";
         return 1;
     }
-    QTextStream(stdout) << "== demo: " << (written.nLanguage == 1 ? "English" : "Russian")
+    QTextStream(stdout) << "== demo: "
+                        << (languageOf(written.nLanguage) == Language::English ? "English"
+                                                                               : "Russian")
                         << ", data folder " << QFileInfo(args[1]).absolutePath() << "\n";
     return 0;
 }

@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     // ending the program with a temporary workbook left behind.
     std::signal(SIGXFSZ, SIG_IGN);
     CLanguage language;
-    language.setLanguage(1);
+    language.setLanguage(Language::English);
     WorkbookFormat format = WorkbookFormat::Xls;
     QString folder = QStringLiteral(".");
     QStringList dayFiles;
@@ -50,7 +50,8 @@ int main(int argc, char** argv)
     // The language first, so that every message that follows uses it.
     for (int i = 0; i + 1 < args.size(); ++i)
         if (args[i] == QLatin1String("--language"))
-            language.setLanguage(args[i + 1] == QLatin1String("ru") ? 0 : 1);
+            language.setLanguage(args[i + 1] == QLatin1String("ru") ? Language::Russian
+                                                                    : Language::English);
 
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];

@@ -1,20 +1,13 @@
 #include "foundation/profile_file.h"
 
 #include "foundation/outside_file.h"
+#include "foundation/whole_file.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
 #include <cerrno>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace profile_binary {
 
@@ -251,11 +244,16 @@ std::optional<ProfileText> ProfileFile::read(const QString& path, int* reason)
     return text;
 }
 
-std::optional<ProfileText> ProfileFile::load() const
+std::optional<ProfileText> ProfileFile::load(int* error) const
 {
     int reason = 0;
     std::optional<ProfileText> text = read(m_path, &reason);
-    if (reason == ENOENT)
+    // A profile not yet written holds no values; a save then creates it.
+    if (reason == ENOENT || reason == ENOTDIR)
+        reason = 0;
+    if (error)
+        *error = reason;
+    if (reason == 0 && !text)
         return ProfileText{};
     const char* why = reason == EFBIG ? "larger than 1 MB, too large for a profile"
                       : reason == EILSEQ
@@ -269,42 +267,12 @@ std::optional<ProfileText> ProfileFile::load() const
                  qPrintable(QDir::toNativeSeparators(m_path)), why);
         m_refusalLogged = true;
     }
-    // The reason stays in errno, so a refused save names it.
-    errno = reason;
     return text;
 }
 
-bool ProfileFile::save(const ProfileText& text)
+int ProfileFile::save(const ProfileText& text)
 {
-    const QByteArray bytes = text.serialize();
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        f.cancelWriting();
-        return false;
-    }
-#ifdef Q_OS_UNIX
-    // The new contents reach the disk before the rename makes them the
-    // profile, so a power cut cannot leave an empty file behind the name.
-    if (::fsync(f.handle()) != 0) {
-        f.cancelWriting();
-        return false;
-    }
-#endif
-    if (!f.commit())
-        return false;
-#ifdef Q_OS_UNIX
-    // And the rename itself is made durable. A folder that cannot be synced
-    // is no error: the file is in place either way.
-    const QByteArray dir = QFile::encodeName(QFileInfo(m_path).absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#endif
-    return true;
+    return whole_file::write(m_path, text.serialize());
 }
 
 std::optional<QString> ProfileFile::readString(const QString& section, const QString& key) const
@@ -334,20 +302,13 @@ bool ProfileFile::writeStrings(const QString& section,
             key.trimmed().startsWith(u'['))
             return false;
     }
-    // errno is cleared first, so what it holds after a failure is the
-    // failing call's reason (the message names it), not an older one.
-    errno = 0;
-    auto text = load();
-    if (text) {
-        for (const auto& [key, value] : values)
-            text->setValue(section, key, value);
-        if (save(*text)) {
-            m_writeError = 0;
-            return true;
-        }
-    }
-    m_writeError = errno;
-    return false;
+    auto text = load(&m_writeError);
+    if (!text)
+        return false;
+    for (const auto& [key, value] : values)
+        text->setValue(section, key, value);
+    m_writeError = save(*text);
+    return m_writeError == 0;
 }
 
 std::optional<QByteArray> ProfileFile::readBinary(const QString& section, const QString& entry)

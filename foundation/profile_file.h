@@ -104,9 +104,10 @@ public:
 
     // The file's text, for a caller that reads many values at once; nothing
     // when it exists but cannot be read (it must then not be overwritten,
-    // or its other values would be lost). A file refused for its size or its
-    // bytes is named once on the log.
-    std::optional<ProfileText> load() const;
+    // or its other values would be lost), with `error` (when given) set to
+    // the reason. A file refused for its size or its bytes is named once on
+    // the log.
+    std::optional<ProfileText> load(int* error = nullptr) const;
 
     // The text of the existing file at `path`, or nothing with `reason` set:
     // ENOENT when it is missing, EISDIR for a folder, EINVAL for a pipe,
@@ -116,7 +117,8 @@ public:
     static std::optional<ProfileText> read(const QString& path, int* reason);
 
 private:
-    bool save(const ProfileText& text);
+    // 0, or the reason the file could not be replaced.
+    int save(const ProfileText& text);
 
     QString m_path;
     mutable bool m_refusalLogged = false;

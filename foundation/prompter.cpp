@@ -14,3 +14,19 @@ PromptAnswer defaultAnswer(const PromptRequest& r)
     const int b = (r.defaultButton >= 0 && r.defaultButton < 3) ? r.defaultButton : 0;
     return sets[int(r.buttons)][b];
 }
+
+PromptRequest messageBox(const QString& caption, const QString& text, PromptIcon icon)
+{
+    PromptRequest r;
+    r.caption = caption;
+    r.text = text;
+    r.icon = icon;
+    return r;
+}
+
+PromptRequest yesNoQuestion(const QString& caption, const QString& text, PromptIcon icon)
+{
+    PromptRequest r = messageBox(caption, text, icon);
+    r.buttons = PromptButtons::YesNo;
+    return r;
+}

@@ -47,3 +47,8 @@ public:
 
 // The answer of the request's default button: what Enter would give.
 PromptAnswer defaultAnswer(const PromptRequest& request);
+
+// The two boxes windows put most: a message with its OK button, and a
+// question with Yes (the default) and No. Anything else sets the fields.
+PromptRequest messageBox(const QString& caption, const QString& text, PromptIcon icon);
+PromptRequest yesNoQuestion(const QString& caption, const QString& text, PromptIcon icon);

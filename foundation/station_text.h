@@ -1,8 +1,8 @@
 #pragma once
 // Names of our own texts for MQTT telemetry, the station service and the
 // data folder shared between the panel and the service: ids from
-// string_table::kStationFirst, pairs (Russian, English) in
-// own_strings_station.cpp, in id order.
+// string_table::kStationFirst, each text with its id, Russian and English,
+// in own_strings_station.cpp.
 
 #include "foundation/language.h"
 

@@ -5,16 +5,26 @@ extern const char16_t* const kStringTable[2 * string_table::kCount];
 
 namespace string_table {
 
-const char16_t* text(unsigned id, int language)
+std::span<const OwnBlock* const> ownBlocks()
 {
-    const unsigned lang = (language == 1) ? 1u : 0u;
+    static const OwnBlock* const blocks[] = {&kPanelBlock,    &kSettingsBlock, &kParamsBlock,
+                                             &kDatabaseBlock, &kExportBlock,   &kLinkBlock,
+                                             &kFilesBlock,    &kInstallBlock,  &kStationBlock};
+    return blocks;
+}
+
+const char16_t* text(unsigned id, Language language)
+{
+    const unsigned lang = unsigned(language);
     if (id >= kPanelFirst) {
-        for (const OwnBlock* block :
-             {&kPanelBlock, &kSettingsBlock, &kParamsBlock, &kDatabaseBlock, &kExportBlock,
-              &kLinkBlock, &kFilesBlock, &kInstallBlock, &kStationBlock}) {
-            if (id >= block->first && id - block->first < block->count) {
-                const char16_t* s = block->pairs[2 * (id - block->first) + lang];
-                return s ? s : u"";
+        for (const OwnBlock* block : ownBlocks()) {
+            if (id < block->first || id - block->first >= kBlockSize)
+                continue;
+            for (const OwnText& t : *block) {
+                if (t.id == id) {
+                    const char16_t* s = lang == 0 ? t.russian : t.english;
+                    return s ? s : u"";
+                }
             }
         }
     }

@@ -113,7 +113,7 @@ constexpr unsigned kColumnValue = 248;
 constexpr unsigned kColumnTime = 249;
 constexpr unsigned kColumnDate = 250;
 
-// Our own texts of the main window (app/own_strings_panel.cpp).
+// Our own texts of the main window (foundation/own_strings_panel.cpp).
 constexpr unsigned kLampOff = 1000; // lamp states 0..3 follow in order
 constexpr unsigned kLampOn = 1001;
 constexpr unsigned kLampBlinking = 1002;

@@ -1,6 +1,20 @@
 #include "foundation/worker_thread.h"
 
+#include <QtGlobal>
+
+#include <exception>
 #include <system_error>
+
+std::string currentExceptionText()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an exception that is no std::exception";
+    }
+}
 
 WorkerThread::WorkerThread() : WorkerThread(Options{}) {}
 
@@ -61,8 +75,10 @@ void WorkerThread::run(const std::function<void()>& body, const std::function<vo
         if (body)
             body();
     } catch (...) {
-        // Nothing may escape a thread: the worker ends, and what ended it is
-        // kept for its owner to report (error()); running() turns false.
+        // Nothing may escape a thread: the worker ends, the log says what
+        // ended it, and it is kept for its owner to report (error());
+        // running() turns false.
+        qWarning("A worker thread ended on an exception: %s", currentExceptionText().c_str());
         std::lock_guard lock(m_mutex);
         m_error = std::current_exception();
     }

@@ -14,7 +14,13 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+
+// The text of the exception being handled (call it inside a catch block):
+// what() of a std::exception, a note of its kind otherwise. What ends a
+// thread this way is written to the program's log (standard error).
+std::string currentExceptionText();
 
 class WorkerThread
 {

@@ -4,15 +4,14 @@
 #include "foundation/device_link.h"
 #include "foundation/file_error.h"
 #include "foundation/language.h"
+#include "foundation/whole_file.h"
 #include "monitor/monitor_text.h"
 #include "monitor/report_text.h"
 #include "station/register_map.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 
 namespace alarm_report {
@@ -216,10 +215,10 @@ QByteArray build(const QByteArray& templ, const ReportFacts& facts,
     });
 }
 
-QByteArray loadTemplate(int language)
+QByteArray loadTemplate(Language language)
 {
-    QFile f(language == 1 ? QStringLiteral(":/reports/report_en.html")
-                          : QStringLiteral(":/reports/report_ru.html"));
+    QFile f(language == Language::English ? QStringLiteral(":/reports/report_en.html")
+                                          : QStringLiteral(":/reports/report_ru.html"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
@@ -227,15 +226,12 @@ QByteArray loadTemplate(int language)
 
 bool writeReport(const QString& path, const QByteArray& page, int* error)
 {
-    QSaveFile f(path);
     // The report is written whole or not at all: a full disk must not leave
-    // a page cut in the middle under the operator's name. errno is cleared
-    // first so a failure names its own reason, not an older one.
-    errno = 0;
-    const bool written = f.open(QIODevice::WriteOnly) && f.write(page) == page.size() && f.commit();
+    // a page cut in the middle under the operator's name.
+    const int failed = whole_file::write(path, page);
     if (error)
-        *error = written ? 0 : errno;
-    return written;
+        *error = failed;
+    return failed == 0;
 }
 
 PromptRequest templateMissingRequest(const CLanguage& language)

@@ -13,6 +13,7 @@
 // Threads: readDeviceLog() blocks on the link and runs on a worker; the rest
 // is pure and runs anywhere.
 
+#include "foundation/language.h"
 #include "foundation/prompter.h"
 #include "station/alarm_row.h"
 
@@ -90,13 +91,14 @@ QByteArray alarmListRows(const std::vector<AlarmRow>& rows);
 QByteArray build(const QByteArray& templ, const ReportFacts& facts,
                  const DeviceCatalogues& catalogues, const CLanguage& language);
 
-// The template of `language` (1: English; anything else: Russian) from the
-// program's resources; empty when it is missing.
-QByteArray loadTemplate(int language);
+// The template of `language` from the program's resources; empty when it is
+// missing.
+QByteArray loadTemplate(Language language);
 
-// Writes the page; false when the file could not be created or written
-// completely (the operator is then told, message 85), with `error` (when
-// given) set to the system's errno for it, 0 when there was none.
+// Writes the page whole or not at all: false when the file could not be
+// created or written completely (the operator is then told, message 85),
+// with `error` (when given) set to the system's reason; nothing is then
+// left under `path`, and a file that was there stays as it was.
 bool writeReport(const QString& path, const QByteArray& page, int* error = nullptr);
 
 // Messages of the report command.

@@ -2,7 +2,9 @@
 
 #include "foundation/clock.h"
 #include "foundation/device_link.h"
+#include "foundation/ipv4_text.h"
 #include "foundation/language.h"
+#include "foundation/link_result_text.h"
 #include "foundation/port_access.h"
 #include "foundation/prompter.h"
 #include "foundation/settings_record.h"
@@ -15,7 +17,6 @@
 
 namespace {
 
-constexpr int kDeviceType = 16;
 constexpr int kFirstFirmware = 1;
 constexpr int kLastFirmware = 10;
 
@@ -162,8 +163,8 @@ ConnectAttempt ConnectionManager::attemptConnect(const std::atomic<bool>* stop)
             d.speedUnit.clear();
             d.speedValue = QStringLiteral("Modbus TCP");
         });
-        const auto o = octets(m_settings.dwIpAddress);
-        const QString address = ipAddressText(m_settings.dwIpAddress);
+        const auto o = ipv4::octets(m_settings.dwIpAddress);
+        const QString address = ipv4::text(m_settings.dwIpAddress);
         const int opened = m_link.tcpOpen(address, uint32_t(m_settings.nTcpPort));
         if (stopped())
             return halted;
@@ -183,7 +184,7 @@ ConnectAttempt ConnectionManager::attemptConnect(const std::atomic<bool>* stop)
         return failure(text_id::kUnsupportedDevice, m_language.text(text_id::kUnsupportedDevice));
     if (identity == kNoAnswer)
         return failure(text_id::kNoAnswer, m_language.text(text_id::kNoAnswer));
-    if (identity <= -100) {
+    if (isRequestFailure(identity)) {
         int id = 0;
         const QString text = ioErrorMessage(m_language, identity, m_link.deviceError(), &id);
         return failure(id, text);
@@ -224,7 +225,7 @@ ConnectResult ConnectionManager::finishConnect(const ConnectAttempt& attempt, bo
         d.connectEnabled = true;
         d.linkStateText = m_language.text(text_id::kConnected);
         // Neither "answering" nor "no answer" until the poll cycle knows.
-        d.activityPicture = 0;
+        d.activityPicture = int(LinkState::Idle);
         d.settingsEnabled = false;
         d.alarmLogEnabled = true;
         d.alarmResetEnabled = true;
@@ -271,8 +272,8 @@ int ConnectionManager::IdentifyDevice(const std::atomic<bool>* stop)
                 const int type = int(int8_t(buffer[0])) * 256 + buffer[1];
                 const int firmware = int(int8_t(buffer[2])) * 256 + buffer[3];
                 m_values.firmwareVersion.store(firmware);
-                const bool supported =
-                    type == kDeviceType && firmware >= kFirstFirmware && firmware <= kLastFirmware;
+                const bool supported = type == int(reg::kDeviceTypeHlc20) &&
+                                       firmware >= kFirstFirmware && firmware <= kLastFirmware;
                 return supported ? 0 : kUnsupportedDevice;
             }
             m_values.firmwareVersion.store(0);
@@ -280,7 +281,7 @@ int ConnectionManager::IdentifyDevice(const std::atomic<bool>* stop)
         }
         // A transport failure (a vanished port, no link) will not mend itself
         // in the next pass.
-        if (result <= -100)
+        if (isRequestFailure(result))
             return result;
     }
     return kNoAnswer;
@@ -318,7 +319,7 @@ void ConnectionManager::Disconnect()
         d.speedUnit = baud;
         d.readRate = QStringLiteral("0");
         d.linkStateText = disconnected;
-        d.activityPicture = 0;
+        d.activityPicture = int(LinkState::Idle);
         d.settingsEnabled = true;
         d.alarmLogEnabled = false;
         d.alarmResetEnabled = false;
@@ -337,7 +338,7 @@ void ConnectionManager::Disconnect()
     m_values.linkWatchdog.store(0);
     m_values.readsPerSecond.store(0.0f);
     m_values.connectedSeconds.store(0);
-    m_values.linkState.store(0);
+    m_values.linkState.store(LinkState::Idle);
     m_poll.reportState();
 }
 

@@ -59,7 +59,7 @@ class ConnectionManager
 {
 public:
     // Identification results besides 0 (supported device) and the library's
-    // codes of -100 and below.
+    // request failures (HL20_IO_ERROR and below).
     static constexpr int kUnsupportedDevice = -1;
     static constexpr int kNoAnswer = -2;
     // Not a result of the device: a stop request ended the identification.
@@ -102,8 +102,8 @@ public:
 
     // Reads registers 0 and 1: 0 for an HLC-20 with firmware 1..10, -1 for
     // another device, -2 for no answer in five passes, or the library's
-    // code (-100 or below) of a transport failure; kStopped when `stop` was
-    // raised. Sets firmwareVersion.
+    // code (HL20_IO_ERROR or below) of a transport failure; kStopped when
+    // `stop` was raised. Sets firmwareVersion.
     int IdentifyDevice(const std::atomic<bool>* stop = nullptr);
 
     // The disconnect steps: stop and join the poll thread, close the link,

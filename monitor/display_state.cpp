@@ -49,7 +49,7 @@ void ResetDisplay(DisplayState& d, AlarmFlags& flags)
     flags.clearAll();
 
     d.pumpPicture = 0;
-    d.secondRelayPicture = 0;
+    d.secondRelayPicture = kSecondRelayBeacon;
 
     zeroValueTexts(d);
     d.voltageBars.fill(0);
@@ -58,7 +58,7 @@ void ResetDisplay(DisplayState& d, AlarmFlags& flags)
     d.heatLevel = 0;
 
     for (TankMarker& m : d.markers)
-        m.state = 0;
+        m.state = MarkerState::Hidden;
     d.tankLevel1 = 0;
     d.tankLevel2 = 0;
 

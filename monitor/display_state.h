@@ -4,9 +4,11 @@
 // through a DisplayChannel; the GUI thread takes a copy and renders it.
 // Texts are already resolved from the string table.
 
+#include "foundation/text_ids.h"
 #include "station/alarm_row.h"
 #include "station/lamp_state.h"
 #include "station/live_state.h"
+#include "widgets/state/marker_state.h"
 
 #include <QString>
 #include <array>
@@ -18,10 +20,14 @@ class QDateTime;
 
 struct TankMarker
 {
-    QString text;  // "DR: 120 k" ...
-    int state = 0; // 0 hidden .. 6, drawn by the water tank
+    QString text; // "DR: 120 k" ...
+    MarkerState state = MarkerState::Hidden;
     bool operator==(const TankMarker&) const = default;
 };
+
+// The pictures of the second relay (control 1014).
+constexpr int kSecondRelayBeacon = 0;
+constexpr int kSecondRelayPump = 1;
 
 // Widths of the main window in dialog units: without and with the
 // motor-protection panel.
@@ -88,10 +94,10 @@ struct DisplayState
     uint32_t heatGraphClears = 0;
 
     // Pictures and the caption that goes with the second relay.
-    int pumpPicture = 0;                // 1013
-    int secondRelayPicture = 0;         // 1014: 0 alarm beacon, 1 pump
-    unsigned secondRelayCaptionId = 34; // group 1003: 34 alarm relay, 35 pump relay 2
-    int activityPicture = 0;            // 1025: 0 disconnected, 1 no answer, 2 exchanging
+    int pumpPicture = 0;                                       // 1013
+    int secondRelayPicture = kSecondRelayBeacon;               // 1014
+    unsigned secondRelayCaptionId = text_id::kGroupAlarmRelay; // group 1003
+    int activityPicture = 0; // 1025: the picture of a LinkState, by its number
 
     // Link group.
     QString linkStateText; // 1030

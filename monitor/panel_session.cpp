@@ -98,12 +98,13 @@ bool PanelSession::pumpCommand(PumpCommand command)
         return false;
     const bool started = m_pumpJob.start(
         [this, &pumps, command](const std::atomic<bool>& stop) {
-            m_pumpConfirmed = pumps.write(command, &stop);
+            m_pumpWritten = pumps.write(command, &stop);
         },
         [this, command] {
             // A command ended by a disconnect or the close says nothing.
-            if (!m_pumpConfirmed && !m_pumpJob.stopRequested())
-                m_services.prompter.ask(m_core->pumps().notConfirmedRequest(command));
+            if (!m_pumpWritten.confirmed && !m_pumpJob.stopRequested())
+                m_services.prompter.ask(
+                    m_core->pumps().notConfirmedRequest(command, m_pumpWritten));
         });
     if (started)
         return true;

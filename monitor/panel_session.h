@@ -141,7 +141,7 @@ private:
     std::unique_ptr<MonitorCore> m_core;
     // Last: the pump command's worker ends before the core it writes through.
     BackgroundJob m_pumpJob;
-    bool m_pumpConfirmed = false; // written by the pump worker, read after it
+    PumpCommands::Written m_pumpWritten; // written by the pump worker, read after it
     ConnectionManager::Finished m_connectFinished;
 
     bool m_stopping = false;

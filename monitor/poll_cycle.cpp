@@ -2,6 +2,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/device_link.h"
+#include "foundation/ipv4_text.h"
 #include "foundation/text_ids.h"
 #include "hl20dll.h"
 #include "monitor/alarm_list_model.h"
@@ -80,9 +81,32 @@ void PollCycle::PollThreadProc()
     try {
         PollDevice();
     } catch (...) {
-        // Nothing may escape a thread; the cycle just ends.
+        // Nothing may escape a thread. The log says what ended the cycle.
+        qWarning("The poll thread stopped on an exception: %s", currentExceptionText().c_str());
+        if (!m_worker.stopRequested()) {
+            showPollStopped();
+            return;
+        }
     }
     m_values.pollRunning.store(0);
+}
+
+void PollCycle::showPollStopped()
+{
+    // The window must not go on showing the last answers as if they were
+    // live: the link shows as failed at once, and the next timer tick
+    // declares the device lost, as after ten silent seconds. pollRunning
+    // stays set: the connection still holds the link, and Disconnect is
+    // what closes it, as after any lost device.
+    m_values.linkState.store(LinkState::NoAnswer);
+    m_values.linkWatchdog.store(0);
+    m_values.valuesRead.store(0);
+    m_values.readsPerSecond.store(0.0f);
+    const QString stopped = m_language.text(text_id::kPollStopped);
+    m_display.modify([&](DisplayState& d) {
+        d.linkStateText = stopped;
+        d.activityPicture = int(LinkState::NoAnswer);
+    });
 }
 
 bool PollCycle::running() const
@@ -136,7 +160,7 @@ bool PollCycle::linkBroken(int result) const
 bool PollCycle::reopenLink()
 {
     const QString lost = m_language.text(text_id::kLinkLostReconnecting);
-    m_values.linkState.store(1);
+    m_values.linkState.store(LinkState::NoAnswer);
     m_values.valuesRead.store(0);
     m_values.readsPerSecond.store(0.0f);
     // Whatever the window shows now is the last reading before the loss.
@@ -150,7 +174,7 @@ bool PollCycle::reopenLink()
     m_reconnecting.store(true);
     reportState();
 
-    const QString address = ipAddressText(m_settings.dwIpAddress);
+    const QString address = ipv4::text(m_settings.dwIpAddress);
     const auto port = uint32_t(m_settings.nTcpPort);
     uint32_t wait = kFirstReopenPauseMs;
     for (;;) {
@@ -223,7 +247,7 @@ bool PollCycle::readBlock(uint32_t first, uint32_t count, uint32_t group, Decode
             const QString connected = m_language.text(text_id::kConnected);
             m_display.modify([&](DisplayState& d) { d.linkStateText = connected; });
         }
-        m_values.linkState.store(2);
+        m_values.linkState.store(LinkState::Exchanging);
         m_values.linkWatchdog.store(kWatchdogSeconds);
         m_registersThisSecond += count;
         decode(block);
@@ -233,7 +257,7 @@ bool PollCycle::readBlock(uint32_t first, uint32_t count, uint32_t group, Decode
         showStale(m_stale & ~group);
     } else {
         ++m_failedReads;
-        m_values.linkState.store(1);
+        m_values.linkState.store(LinkState::NoAnswer);
         if (linkBroken(result)) {
             m_linkBroken = true;
             return false;
@@ -273,21 +297,21 @@ bool PollCycle::readPass()
     };
     PollDecoder& dec = m_decoder;
     LiveValues& live = m_live;
-    // The measurement blocks start at the registers of catalogue entries 0
-    // (sensors), 4 (dry-run delay), 5 (currents), 9 (voltages) and 13 (heat).
-    const auto measure = [this](size_t k) {
-        return uint32_t(m_catalogues.m_arrMeasure.at(k).m_nRegister);
+    // The measurement blocks start at the registers of the catalogue entries
+    // of their first live value.
+    const auto measure = [this](live_value::Index k) {
+        return uint32_t(m_catalogues.m_arrMeasure.at(size_t(k)).m_nRegister);
     };
 
     // Every pass: the sensors, and the relay's currents and voltages.
-    if (!readBlock(measure(0), 4, stale_group::kSensors,
+    if (!readBlock(measure(live_value::kResistanceDryRun), 4, stale_group::kSensors,
                    show([&](auto& b, auto& d) { dec.resistances(b, d, live); })))
         return false;
     if (dec.relayAttached()) {
-        if (!readBlock(measure(5), 4, stale_group::kCurrents,
+        if (!readBlock(measure(live_value::kCurrentL1), 4, stale_group::kCurrents,
                        show([&](auto& b, auto& d) { dec.currents(b, d, live); })))
             return false;
-        if (!readBlock(measure(9), 4, stale_group::kVoltages,
+        if (!readBlock(measure(live_value::kVoltageL1), 4, stale_group::kVoltages,
                        show([&](auto& b, auto& d) { dec.voltages(b, d, live); })))
             return false;
     }
@@ -296,7 +320,7 @@ bool PollCycle::readPass()
     if (m_passMask == 1 || m_passMask == 4) {
         if (dec.relayAttached()) {
             const int height = m_heatGraphHeight.load();
-            if (!readBlock(measure(13), 1, stale_group::kHeat,
+            if (!readBlock(measure(live_value::kHeat), 1, stale_group::kHeat,
                            show([&](auto& b, auto& d) { dec.heat(b, height, d, live); })))
                 return false;
         }
@@ -316,7 +340,7 @@ bool PollCycle::readPass()
 
     // Every fourth pass: settings and configuration.
     if (m_passMask == 1) {
-        if (!readBlock(measure(4), 1, stale_group::kDryRunDelay,
+        if (!readBlock(measure(live_value::kDryRunDelay), 1, stale_group::kDryRunDelay,
                        show([&](auto& b, auto& d) { dec.dryRunDelay(b, d, live); })))
             return false;
         if (!readBlock(reg::kRelaySettingsLow, 4, stale_group::kRelaySettingsLow,
@@ -364,13 +388,13 @@ void PollCycle::reportState()
         return;
     StationSnapshot s;
     s.time = m_clock.localTime();
-    const int32_t state = m_values.linkState.load();
+    const LinkState state = m_values.linkState.load();
     if (m_values.pollRunning.load() != 1)
         s.link = StationLink::Disconnected;
     else if (m_reconnecting.load())
         s.link = StationLink::Reconnecting;
     else
-        s.link = state == 2 ? StationLink::Connected : StationLink::NoAnswer;
+        s.link = state == LinkState::Exchanging ? StationLink::Connected : StationLink::NoAnswer;
     s.valuesRead = m_values.valuesRead.load() == 1;
     s.values = m_live.snapshot();
     const DisplayState d = m_display.peek();
@@ -404,7 +428,7 @@ void PollCycle::OnTimer()
         m_values.linkWatchdog.compare_exchange_strong(watchdog, watchdog - 1);
     } else if (!m_alarms.isActive(kLostAlarm)) {
         m_display.modify([&](DisplayState& d) { ResetDisplay(d, m_alarms.flags()); });
-        m_values.linkState.store(1);
+        m_values.linkState.store(LinkState::NoAnswer);
         m_alarms.AlarmOn(kLostAlarm);
         m_display.modify([](DisplayState& d) { d.fault = LampState::Blinking; });
         // A device that fell silent on a broken TCP link makes no passes
@@ -412,7 +436,7 @@ void PollCycle::OnTimer()
         reportState();
     }
 
-    const int32_t state = m_values.linkState.load();
-    if (state == 1 || state == 2)
-        m_display.modify([&](DisplayState& d) { d.activityPicture = state; });
+    const LinkState state = m_values.linkState.load();
+    if (state != LinkState::Idle)
+        m_display.modify([&](DisplayState& d) { d.activityPicture = int(state); });
 }

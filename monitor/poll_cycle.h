@@ -102,6 +102,8 @@ public:
 
 private:
     void PollThreadProc();
+    // The cycle ended on an exception without a stop request.
+    void showPollStopped();
     bool running() const;
     void pause(uint32_t ms);
     void updateRate();

@@ -1,6 +1,8 @@
 #include "monitor/poll_decoder.h"
 
 #include "foundation/language.h"
+#include "foundation/text_ids.h"
+#include "station/register_map.h"
 
 #include <algorithm>
 
@@ -27,19 +29,69 @@ LampState blinkOff(bool on)
     return on ? LampState::Blinking : LampState::Off;
 }
 
-// Short names of the sensors in marker order DR, BL, TL, AL.
-constexpr unsigned kSensorNameIds[4] = {18, 21, 20, 19};
 constexpr int kMarkerTextChars = 63;
-constexpr int kNoDelay = 900;           // dry-run delay values from here on do not apply
-constexpr int kInsulationLimit = 20000; // kOhm; shown as "> 20" MOhm above
+constexpr int kNoDelay = 900;              // dry-run delay values from here on do not apply
+constexpr int kInsulationLimit = 20000;    // kOhm; shown as "> 20" MOhm above
+constexpr uint16_t kResistanceShown = 500; // kOhm; shown as ">500 k" above
+// The heat graph: 100 % lies this many pixels below its top; readings are
+// plotted up to 1000 %.
+constexpr int kHeatGraphTopMargin = 30;
+constexpr uint32_t kHeatGraphMaximum = 1000;
+
+// What one level sensor's two-bit field of the status word shows: the
+// marker's state and, for some codes, a tank level. The primary level is
+// the one the bottom, top and alarm sensors watch, the secondary the
+// dry-run sensor's; both start at kLowestLevel on every decoding.
+constexpr int kLowestLevel = 5;
+enum class Watched { None, Primary, Secondary };
+struct SensorCode
+{
+    MarkerState state;
+    Watched level = Watched::None;
+    int percent = 0;
+};
+// The dry-run and alarm-level sensors can be switched off in the device;
+// their markers are hidden then.
+enum class SensorSwitch { None, DryRun, AlarmLevel };
+struct SensorField
+{
+    int shift;       // of the field in the status word
+    unsigned nameId; // the short name on the marker
+    SensorSwitch sensorSwitch;
+    SensorCode codes[4]; // by the field's value
+};
+
+using enum MarkerState;
+// In marker order DR, BL, TL, AL: the order of the resistance registers.
+constexpr SensorField kSensorFields[4] = {
+    {reg::kStatusDryRunShift,
+     text_id::kSensorDryRun,
+     SensorSwitch::DryRun,
+     {{DarkGreen},
+      {Red, Watched::Secondary, 20},
+      {GreenBlinking, Watched::Secondary, 80},
+      {Green, Watched::Secondary, 80}}},
+    {reg::kStatusBottomLevelShift,
+     text_id::kSensorBottomLevel,
+     SensorSwitch::None,
+     {{RedBlinking}, {Red}, {GreenBlinking}, {Green, Watched::Primary, 50}}},
+    {reg::kStatusTopLevelShift,
+     text_id::kSensorTopLevel,
+     SensorSwitch::None,
+     {{DarkGreen}, {RedBlinking}, {DarkGreen}, {Red, Watched::Primary, 70}}},
+    {reg::kStatusAlarmLevelShift,
+     text_id::kSensorAlarmLevel,
+     SensorSwitch::AlarmLevel,
+     {{DarkGreen}, {RedBlinking}, {DarkGreen}, {Red, Watched::Primary, 100}}},
+};
 
 } // namespace
 
 int heatGraphLevel(int height, int32_t heat)
 {
-    const int64_t clamped = std::min<uint32_t>(uint32_t(heat), 1000u);
-    const int64_t product = int64_t(height - 30) * clamped;
-    // Floor division: the product is negative on a graph lower than 30 pixels.
+    const int64_t clamped = std::min<uint32_t>(uint32_t(heat), kHeatGraphMaximum);
+    const int64_t product = int64_t(height - kHeatGraphTopMargin) * clamped;
+    // Floor division: the product is negative on a graph lower than the margin.
     const int64_t drop = product >= 0 ? product / 100 : -((-product + 99) / 100);
     return int(height - drop);
 }
@@ -69,20 +121,21 @@ void PollDecoder::resistances(const RegisterBlock& b, DisplayState& d, LiveValue
         // 40000 kOhm is shown as ">500 k" like any other high reading. The
         // live value keeps the register's raw signed reading for the recorder.
         const uint16_t kOhm = b.u(b.first() + k);
-        const QByteArray name = m_language.text(kSensorNameIds[k]).toUtf8();
-        const QString text = (kOhm > 500)
+        const QByteArray name = m_language.text(kSensorFields[k].nameId).toUtf8();
+        const QString text = (kOhm > kResistanceShown)
                                  ? QString::asprintf("%s: >500 k", name.constData())
                                  : QString::asprintf("%s: %u k", name.constData(), unsigned(kOhm));
         d.markers[k].text = text.left(kMarkerTextChars);
-        live.store(int(k), b.r(b.first() + k));
+        live.store(live_value::kResistanceDryRun + int(k), b.r(b.first() + k));
     }
 }
 
 void PollDecoder::currents(const RegisterBlock& b, DisplayState& d, LiveValues& live) const
 {
     auto scaled = [&](uint32_t i) {
-        // Catalogue entries 5 to 8 scale the three phases and the average.
-        const int32_t divider = m_catalogues.m_arrMeasure.at(5 + i).m_nDivider;
+        // The catalogue entries of the three phases and the zero-sequence
+        // current scale them.
+        const int32_t divider = m_catalogues.m_arrMeasure.at(live_value::kCurrentL1 + i).m_nDivider;
         return oneDecimal(double(b.r(b.first() + i)) / (divider != 0 ? divider : 1));
     };
     for (uint32_t i = 0; i < 3; ++i) {
@@ -91,7 +144,7 @@ void PollDecoder::currents(const RegisterBlock& b, DisplayState& d, LiveValues& 
     }
     d.zeroSequenceCurrent = scaled(3);
     for (uint32_t i = 0; i < 4; ++i)
-        live.store(5 + int(i), b.r(b.first() + i));
+        live.store(live_value::kCurrentL1 + int(i), b.r(b.first() + i));
 }
 
 void PollDecoder::voltages(const RegisterBlock& b, DisplayState& d, LiveValues& live) const
@@ -100,13 +153,13 @@ void PollDecoder::voltages(const RegisterBlock& b, DisplayState& d, LiveValues& 
         const int16_t r = b.r(b.first() + i);
         d.phaseVoltages[i] = unsignedText(r);
         d.voltageBars[i] = r;
-        live.store(9 + int(i), r);
+        live.store(live_value::kVoltageL1 + int(i), r);
     }
     const int16_t insulation = b.r(b.first() + 3);
     d.insulation = (insulation > kInsulationLimit)
                        ? QStringLiteral("> 20")
                        : QString::asprintf("%.2f", double(insulation) / 1000.0);
-    live.store(12, insulation);
+    live.store(live_value::kInsulation, insulation);
 }
 
 void PollDecoder::heat(const RegisterBlock& b, int graphHeight, DisplayState& d,
@@ -115,15 +168,15 @@ void PollDecoder::heat(const RegisterBlock& b, int graphHeight, DisplayState& d,
     const int16_t r = b.r(b.first());
     d.heating = QString::number(r);
     d.heatLevel = heatGraphLevel(graphHeight, r);
-    live.store(13, r);
+    live.store(live_value::kHeat, r);
 }
 
 void PollDecoder::inputs(const RegisterBlock& b, DisplayState& d) const
 {
     // A clear bit means the input is active.
     const uint16_t r = b.u(b.first());
-    d.externalInput1 = onOff((r & 0x1) == 0);
-    d.externalInput2 = onOff((r & 0x2) == 0);
+    d.externalInput1 = onOff((r & reg::kExternalInput1Bit) == 0);
+    d.externalInput2 = onOff((r & reg::kExternalInput2Bit) == 0);
 }
 
 uint32_t PollDecoder::status(const RegisterBlock& b, DisplayState& d) const
@@ -131,78 +184,53 @@ uint32_t PollDecoder::status(const RegisterBlock& b, DisplayState& d) const
     const uint32_t first = b.first();
     const uint16_t s = b.u(first);
 
-    d.fault = blinkOff(s & 0x01);
-    d.pumpRelay1 = onOff(s & 0x02);
-    d.secondRelay = onOff(s & 0x04);
-    d.autoRestart = blinkOff(s & 0x08);
-    d.hysteresis = blinkOff(s & 0x40);
+    d.fault = blinkOff(s & reg::kStatusFaultBit);
+    d.pumpRelay1 = onOff(s & reg::kStatusPumpRelay1Bit);
+    d.secondRelay = onOff(s & reg::kStatusSecondRelayBit);
+    d.autoRestart = blinkOff(s & reg::kStatusAutoRestartBit);
+    d.hysteresis = blinkOff(s & reg::kStatusHysteresisBit);
 
-    int primary = 5;
-    int secondary = 5;
-    const unsigned dr = (s >> 8) & 3, bl = (s >> 10) & 3, tl = (s >> 12) & 3, al = (s >> 14) & 3;
-
-    int& m0 = d.markers[0].state;
-    if (!m_dryRunSensorEnabled)
-        m0 = 0;
-    else if (dr == 1)
-        m0 = 5, secondary = 20;
-    else if (dr == 2)
-        m0 = 3, secondary = 80;
-    else if (dr == 3)
-        m0 = 2, secondary = 80;
-    else
-        m0 = 1;
-
-    int& m1 = d.markers[1].state;
-    if (bl == 1)
-        m1 = 5;
-    else if (bl == 2)
-        m1 = 3;
-    else if (bl == 3)
-        m1 = 2, primary = 50;
-    else
-        m1 = 6;
-
-    int& m2 = d.markers[2].state;
-    if (tl == 1)
-        m2 = 6;
-    else if (tl == 3)
-        m2 = 5, primary = 70;
-    else
-        m2 = 1;
-
-    int& m3 = d.markers[3].state;
-    if (!m_alarmSensorEnabled)
-        m3 = 0;
-    else if (al == 1)
-        m3 = 6;
-    else if (al == 3)
-        m3 = 5, primary = 100;
-    else
-        m3 = 1;
+    int primary = kLowestLevel;
+    int secondary = kLowestLevel;
+    for (size_t k = 0; k < std::size(kSensorFields); ++k) {
+        const SensorField& field = kSensorFields[k];
+        const bool switchedOff =
+            (field.sensorSwitch == SensorSwitch::DryRun && !m_dryRunSensorEnabled) ||
+            (field.sensorSwitch == SensorSwitch::AlarmLevel && !m_alarmSensorEnabled);
+        if (switchedOff) {
+            d.markers[k].state = MarkerState::Hidden;
+            continue;
+        }
+        const SensorCode& code = field.codes[(s >> field.shift) & reg::kStatusSensorMask];
+        d.markers[k].state = code.state;
+        if (code.level == Watched::Primary)
+            primary = code.percent;
+        else if (code.level == Watched::Secondary)
+            secondary = code.percent;
+    }
 
     // Drainage fills one tank from the top; filling and manual mode show the
     // levels the other way round. Until the mode is known the levels stay.
-    if (m_mode == 1) {
+    if (m_mode == reg::kModeDrainage) {
         d.tankLevel1 = primary;
         d.tankLevel2 = secondary;
-    } else if (m_mode == 0 || m_mode >= 2) {
+    } else if (m_mode == reg::kModeManual || m_mode >= reg::kModeFilling) {
         d.tankLevel1 = secondary;
         d.tankLevel2 = primary;
     }
 
     const uint16_t alarmsLow = b.u(first + 1);
     const uint16_t alarmsHigh = b.u(first + 2);
-    if (m_mode == 0) {
+    if (m_mode == reg::kModeManual) {
         d.pumpAutoEnabled = false;
         d.pumpOffEnabled = false;
     } else {
-        const bool automatic = alarmsLow & 0x40;
+        const bool automatic = alarmsLow & reg::kAlarmsLowAutomaticBit;
         d.pumpAutoEnabled = automatic;
         d.pumpOffEnabled = !automatic;
     }
 
-    if (!(s & 0x01))
+    if (!(s & reg::kStatusFaultBit))
         return 0;
     return uint32_t(alarmsHigh) << 16 | alarmsLow;
 }
@@ -212,10 +240,10 @@ void PollDecoder::dryRunDelay(const RegisterBlock& b, DisplayState& d, LiveValue
     const int16_t r = b.r(b.first());
     if (r >= kNoDelay) {
         d.dryRunDelay = QStringLiteral("N/A");
-        live.store(4, 0);
+        live.store(live_value::kDryRunDelay, 0);
     } else {
         d.dryRunDelay = unsignedText(r);
-        live.store(4, r);
+        live.store(live_value::kDryRunDelay, r);
     }
 }
 
@@ -247,7 +275,7 @@ void PollDecoder::operatingMode(const RegisterBlock& b, DisplayState& d)
     m_mode = r;
     // Drainage (and anything the device should not report) shows one tank
     // and no dry-run delay.
-    const bool single = (r == 1 || r < 0);
+    const bool single = (r == reg::kModeDrainage || r < 0);
     d.singleTank = single;
     d.dryRunDelayVisible = !single;
 }
@@ -259,10 +287,10 @@ void PollDecoder::relayPresence(const RegisterBlock& b, DisplayState& d)
     d.windowWidthDu = m_relayAttached ? kWideWindowDu : kNarrowWindowDu;
 
     const bool secondPump = b.r(f + 1) != 0;
-    d.secondRelayPicture = secondPump ? 1 : 0;
+    d.secondRelayPicture = secondPump ? kSecondRelayPump : kSecondRelayBeacon;
     // The caption follows the device's setting also when a reset of the
     // display has put the picture back to the beacon meanwhile.
-    d.secondRelayCaptionId = secondPump ? 35 : 34;
+    d.secondRelayCaptionId = secondPump ? text_id::kGroupPumpRelay2 : text_id::kGroupAlarmRelay;
 }
 
 void PollDecoder::sensors(const RegisterBlock& b)
@@ -274,6 +302,6 @@ void PollDecoder::sensors(const RegisterBlock& b)
 void PollDecoder::relayState(const RegisterBlock& b, DisplayState& d) const
 {
     const uint16_t state = b.u(b.first() + 2) & 0xFF;
-    d.relayLocked = blinkOff(state & 0x80);
-    d.loadRelay = onOff(state & 0x40);
+    d.relayLocked = blinkOff(state & reg::kRelayLockedBit);
+    d.loadRelay = onOff(state & reg::kLoadRelayOnBit);
 }

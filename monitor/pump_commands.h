@@ -25,13 +25,22 @@ public:
     // The Yes/No question to put before the command (default No).
     PromptRequest confirmationRequest(PumpCommand command) const;
 
+    // What the last attempt of a write heard.
+    struct Written
+    {
+        bool confirmed = false;
+        // The library's result and the device's error code, for the message.
+        int result = 0;
+        uint32_t deviceError = 0;
+    };
+
     // Writes the command up to nAttempts times until the device confirms it;
     // `stop`, when raised, ends it before the next attempt. Asks nothing:
     // safe on any thread.
-    bool write(PumpCommand command, const std::atomic<bool>* stop = nullptr);
-    // What the operator is told when the device did not confirm (id 70
-    // after the command's name).
-    PromptRequest notConfirmedRequest(PumpCommand command) const;
+    Written write(PumpCommand command, const std::atomic<bool>* stop = nullptr);
+    // What the operator is told when the device did not confirm: the
+    // command's name, then what the link said to the last attempt.
+    PromptRequest notConfirmedRequest(PumpCommand command, const Written& written) const;
 
     // write() and, unconfirmed, the message, on the calling thread (which
     // may block for every attempt).

@@ -1,11 +1,12 @@
 #include "params/param_editor_session.h"
 
 #include "foundation/clock.h"
+#include "foundation/file_chooser.h"
+#include "foundation/ipv4_text.h"
 #include "foundation/language.h"
 #include "foundation/prompter.h"
 #include "foundation/settings_record.h"
 #include "params/param_file.h"
-#include "params/param_file_dialogs.h"
 #include "params/param_printout.h"
 #include "params/param_texts.h"
 
@@ -227,9 +228,10 @@ void ParameterEditorSession::saveFile()
 {
     if (m_busy)
         return;
-    const QString path =
-        m_s.dialogs.saveFile(param_file::proposedName(m_s.clock.localTime().date()),
-                             m_s.language.text(param_text::kFileFilter), param_file::kExtension);
+    const FileRequest request{param_file::proposedName(m_s.clock.localTime().date()),
+                              param_file::kExtension,
+                              {m_s.language.text(param_text::kFileFilter)}};
+    const QString path = file_filter::chosenPath(request, m_s.dialogs.chooseSave(request));
     if (path.isEmpty())
         return;
     param_file::SaveParameterFile(path, m_model, m_s.prompter);
@@ -241,8 +243,9 @@ void ParameterEditorSession::loadFile()
 {
     if (m_busy)
         return;
-    const QString path =
-        m_s.dialogs.openFile(m_s.language.text(param_text::kFileFilter), param_file::kExtension);
+    const auto choice = m_s.dialogs.chooseOpen(
+        {{}, param_file::kExtension, {m_s.language.text(param_text::kFileFilter)}});
+    const QString path = choice ? choice->path : QString();
     if (path.isEmpty())
         return;
     param_file::LoadParameterFile(path, m_model, m_s.prompter);
@@ -255,9 +258,10 @@ void ParameterEditorSession::printout()
     if (m_busy)
         return;
     const QDateTime now = m_s.clock.localTime();
-    const QString path =
-        m_s.dialogs.saveFile(QStringLiteral("hlc20_") + param_file::proposedName(now.date()),
-                             m_s.language.text(param_text::kPrintFilter), QStringLiteral("html"));
+    const FileRequest request{QStringLiteral("hlc20_") + param_file::proposedName(now.date()),
+                              QStringLiteral("html"),
+                              {m_s.language.text(param_text::kPrintFilter)}};
+    const QString path = file_filter::chosenPath(request, m_s.dialogs.chooseSave(request));
     if (path.isEmpty())
         return;
     PrintoutStation station;
@@ -265,12 +269,7 @@ void ParameterEditorSession::printout()
     station.deviceAddress = m_s.settings.nDeviceAddress;
     const uint32_t ip = m_s.settings.dwIpAddress;
     if (settings_record::usesTcp(m_s.settings))
-        station.link = QStringLiteral("%1.%2.%3.%4:%5")
-                           .arg(ip >> 24)
-                           .arg((ip >> 16) & 0xFF)
-                           .arg((ip >> 8) & 0xFF)
-                           .arg(ip & 0xFF)
-                           .arg(m_s.settings.nTcpPort);
+        station.link = ipv4::text(ip) + u':' + QString::number(m_s.settings.nTcpPort);
     else
         station.link = settings_record::portName(m_s.settings);
     const bool text = path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);

@@ -22,7 +22,7 @@
 #include <optional>
 #include <vector>
 
-class ParamFileDialogs;
+class FileChooser;
 
 // What the editor works with; every reference outlives the session.
 struct ParameterEditorServices
@@ -32,7 +32,7 @@ struct ParameterEditorServices
     DeviceLink& link;
     Prompter& prompter;
     Clock& clock;
-    ParamFileDialogs& dialogs;
+    FileChooser& dialogs;
 };
 
 struct ParameterEditorOptions

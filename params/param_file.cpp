@@ -1,5 +1,4 @@
 #include "params/param_file.h"
-#include "params/param_file_dialogs.h"
 
 #include "foundation/file_error.h"
 #include "foundation/language.h"
@@ -69,7 +68,7 @@ Outcome SaveParameterFile(const QString& path, ParameterEditorModel& model, Prom
             }
             PromptRequest r;
             r.caption = language.text(param_text::kWarning);
-            r.text = file_error::withReason(formatParamText(language.text(param_text::kWriteFailed),
+            r.text = file_error::withReason(formatTableText(language.text(param_text::kWriteFailed),
                                                             int(it.reg()),
                                                             it.name().toUtf8().constData()),
                                             file.lastWriteError(), language);
@@ -134,19 +133,3 @@ void LoadParameterFile(const QString& path, ParameterEditorModel& model, Prompte
 }
 
 } // namespace param_file
-
-QString qtFileFilter(const QString& windowsFilter)
-{
-    if (!windowsFilter.contains(u'|'))
-        return windowsFilter;
-    const QStringList parts = windowsFilter.split(u'|');
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty())
-            break;
-        filters << (parts[i].contains(parts[i + 1])
-                        ? parts[i]
-                        : parts[i] + QStringLiteral(" (") + parts[i + 1] + u')');
-    }
-    return filters.join(QStringLiteral(";;"));
-}

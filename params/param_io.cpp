@@ -3,6 +3,7 @@
 #include "foundation/clock.h"
 #include "foundation/device_link.h"
 #include "foundation/language.h"
+#include "foundation/link_result_text.h"
 #include "foundation/prompter.h"
 #include "foundation/settings_record.h"
 #include "hl20dll.h"
@@ -42,19 +43,36 @@ std::optional<int32_t> ParameterIo::ReadParameterRegister(uint32_t reg)
 {
     for (int i = 0, n = attempts(); i < n; ++i) {
         uint8_t buffer[10] = {};
-        // Exactly the one register's two bytes; anything else is a failed read.
-        if (m_s.link.read03(uint32_t(m_s.settings.nDeviceAddress), reg, 1, buffer, sizeof buffer) ==
-            2)
+        const int result =
+            m_s.link.read03(uint32_t(m_s.settings.nDeviceAddress), reg, 1, buffer, sizeof buffer);
+        // Exactly the one register's two bytes; any other count is an answer
+        // of the wrong length.
+        if (result == 2)
             return int32_t(int16_t(uint16_t(buffer[0] << 8 | buffer[1])));
+        failed(result >= 0 ? HL20_MALFORMED : result);
     }
     return std::nullopt;
+}
+
+void ParameterIo::failed(int result)
+{
+    m_lastResult = result;
+    // One value for all threads: taken right after our own request.
+    m_lastDeviceError = m_s.link.deviceError();
+}
+
+QString ParameterIo::withLinkResult(const QString& message) const
+{
+    return m_s.language.text(param_text::kWithLinkResult)
+        .arg(message, ioErrorMessage(m_s.language, m_lastResult, m_lastDeviceError));
 }
 
 PromptAnswer ParameterIo::askFailure(unsigned textId, uint32_t reg, const QString& name)
 {
     PromptRequest r;
     r.caption = m_s.language.text(param_text::kWarning);
-    r.text = formatParamText(m_s.language.text(textId), int(reg), name.toUtf8().constData());
+    r.text = withLinkResult(
+        formatTableText(m_s.language.text(textId), int(reg), name.toUtf8().constData()));
     r.icon = PromptIcon::Warning;
     r.buttons = PromptButtons::CancelTryContinue;
     r.defaultButton = 1; // Try Again
@@ -116,9 +134,13 @@ IoOutcome ParameterIo::WriteAllParameters(const std::vector<WriteJob>& jobs, int
             const bool goOn =
                 untilDoneOrSkipped(param_text::kWriteFailed, j.reg, j.name, stop, [&] {
                     bool ok = false;
-                    for (int a = 0, n = attempts(); a < n && !ok; ++a)
-                        ok = m_s.link.write06(uint32_t(m_s.settings.nDeviceAddress), j.reg,
-                                              j.value) > 0;
+                    for (int a = 0, n = attempts(); a < n && !ok; ++a) {
+                        const int result =
+                            m_s.link.write06(uint32_t(m_s.settings.nDeviceAddress), j.reg, j.value);
+                        ok = result > 0;
+                        if (!ok)
+                            failed(result);
+                    }
                     if (ok)
                         sink.written(j.index);
                     return ok;
@@ -145,9 +167,10 @@ int ParameterIo::RestartDevice(RestartTiming timing, const std::atomic<bool>* st
         pause(m_s.clock, timing.afterMs, stop);
         return result;
     }
+    failed(result);
     PromptRequest r;
     r.caption = m_s.language.text(param_text::kError);
-    r.text = m_s.language.text(param_text::kRestartFailed).arg(result);
+    r.text = withLinkResult(m_s.language.text(param_text::kRestartFailed).arg(result));
     r.icon = PromptIcon::Error;
     r.topMost = true;
     m_s.prompter.ask(r);

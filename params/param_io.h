@@ -10,6 +10,7 @@
 // Continue goes on with the next parameter.
 
 #include "foundation/prompter.h"
+#include "hl20dll.h"
 #include "params/param_editor_model.h"
 
 #include <atomic>
@@ -92,6 +93,10 @@ public:
     int RestartDevice(RestartTiming timing = {}, const std::atomic<bool>* stop = nullptr);
 
 private:
+    // Keeps the result of a failed request for the message that follows.
+    void failed(int result);
+    // `message` followed by the text of the last failed request's result.
+    QString withLinkResult(const QString& message) const;
     PromptAnswer askFailure(unsigned textId, uint32_t reg, const QString& name);
     // One parameter's request, as the engineer steers it: `request` is
     // repeated while the engineer answers Try Again to a failure. True when
@@ -102,4 +107,6 @@ private:
     int attempts() const;
 
     ParamIoServices m_s;
+    int m_lastResult = HL20_IO_ERROR;
+    uint32_t m_lastDeviceError = 0;
 };

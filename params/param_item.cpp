@@ -46,7 +46,7 @@ std::optional<double> parseDecimal(const QString& text)
 CValueMinMaxSubProp::CValueMinMaxSubProp(const ParameterEntry& entry, const CLanguage& language)
     : m_entry(entry), m_language(language)
 {
-    m_name = formatParamText(language.text(param_text::kItemName), int(entry.reg),
+    m_name = formatTableText(language.text(param_text::kItemName), int(entry.reg),
                              language.text(entry.nameId).toUtf8().constData());
     setRegisterValue(entry.factory);
 }
@@ -158,12 +158,12 @@ QString CValueMinMaxSubProp::rangeLine() const
     const auto& e = m_entry;
     switch (e.kind) {
     case ValueKind::Integer:
-        return formatParamText(m_language.text(param_text::kRangeLineInt), e.min, e.max, e.factory);
+        return formatTableText(m_language.text(param_text::kRangeLineInt), e.min, e.max, e.factory);
     case ValueKind::OneDecimal:
-        return formatParamText(m_language.text(param_text::kRangeLineOneDec), e.min / 10.0,
+        return formatTableText(m_language.text(param_text::kRangeLineOneDec), e.min / 10.0,
                                e.max / 10.0, e.factory / 10.0);
     case ValueKind::TwoDecimals:
-        return formatParamText(m_language.text(param_text::kRangeLineTwoDec), e.min / 100.0,
+        return formatTableText(m_language.text(param_text::kRangeLineTwoDec), e.min / 100.0,
                                e.max / 100.0, e.factory / 100.0);
     }
     return {};
@@ -174,12 +174,12 @@ QString CValueMinMaxSubProp::rangeMessage() const
     const auto& e = m_entry;
     switch (e.kind) {
     case ValueKind::Integer:
-        return formatParamText(m_language.text(param_text::kRangeInt), e.min, e.max);
+        return formatTableText(m_language.text(param_text::kRangeInt), e.min, e.max);
     case ValueKind::OneDecimal:
-        return formatParamText(m_language.text(param_text::kRangeOneDec), e.min / 10.0,
+        return formatTableText(m_language.text(param_text::kRangeOneDec), e.min / 10.0,
                                e.max / 10.0);
     case ValueKind::TwoDecimals:
-        return formatParamText(m_language.text(param_text::kRangeTwoDec), e.min / 100.0,
+        return formatTableText(m_language.text(param_text::kRangeTwoDec), e.min / 100.0,
                                e.max / 100.0);
     }
     return {};

@@ -18,14 +18,6 @@
 class CLanguage;
 class Prompter;
 
-// printf-style formatting of a format text taken from the string table; text
-// arguments as UTF-8 (const char*).
-template <class... Args> QString formatParamText(const QString& format, Args... args)
-{
-    const QByteArray f = format.toUtf8();
-    return QString::asprintf(f.constData(), args...);
-}
-
 class CValueMinMaxSubProp
 {
 public:

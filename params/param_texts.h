@@ -1,7 +1,7 @@
 #pragma once
 // The string ids the parameter editor, its files and its start use. The
 // maker's table gives most of them; our own additions live in
-// app/own_strings_params.cpp from string_table::kParamsFirst.
+// foundation/own_strings_params.cpp from string_table::kParamsFirst.
 
 #include "foundation/language.h"
 
@@ -86,5 +86,7 @@ constexpr unsigned kFileLoadedOutOfRange = string_table::kParamsFirst + 24;
 constexpr unsigned kCompareCancel = string_table::kParamsFirst + 25;
 constexpr unsigned kCompareApply = string_table::kParamsFirst + 26;
 constexpr unsigned kPrintChanged = string_table::kParamsFirst + 27;
+// A failed request's message (%1) followed by the link's result text (%2).
+constexpr unsigned kWithLinkResult = string_table::kParamsFirst + 28;
 
 } // namespace param_text

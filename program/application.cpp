@@ -52,9 +52,8 @@ bool CCPL_HL20App::InitInstance(const QStringList& arguments)
     temporary_file::removeStale(m_paths.databaseDir());
     loadSettings();
 
-    // A stored index of 2 or more leaves the texts in Russian.
-    if (m_Settings.nLanguage < 2)
-        m_Language.setLanguage(m_Settings.nLanguage);
+    // Any stored index but English's leaves the texts in Russian.
+    m_Language.setLanguage(languageOf(m_Settings.nLanguage));
 
     if (m_windows.runSplash(*this))
         m_windows.runMainWindow(*this);
@@ -95,8 +94,9 @@ bool CCPL_HL20App::SaveSettings()
 
 QString CCPL_HL20App::helpFilePath() const
 {
-    return m_paths.helpFolder() + (m_Settings.nLanguage == 1 ? QStringLiteral("/help_en.html")
-                                                             : QStringLiteral("/help_ru.html"));
+    return m_paths.helpFolder() + (languageOf(m_Settings.nLanguage) == Language::English
+                                       ? QStringLiteral("/help_en.html")
+                                       : QStringLiteral("/help_ru.html"));
 }
 
 void CCPL_HL20App::OnHelp()

@@ -1,8 +1,8 @@
 #include "service/station_service.h"
 
 #include "foundation/clock.h"
+#include "foundation/ipv4_text.h"
 #include "foundation/station_text.h"
-#include "monitor/monitor_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +13,7 @@ using Steady = std::chrono::steady_clock;
 QString deviceText(const _tagSTRUCT_SETTINGS& s)
 {
     if (settings_record::usesTcp(s))
-        return QStringLiteral("Modbus TCP %1:%2").arg(ipAddressText(s.dwIpAddress)).arg(s.nTcpPort);
+        return QStringLiteral("Modbus TCP %1:%2").arg(ipv4::text(s.dwIpAddress)).arg(s.nTcpPort);
     const QString port = settings_record::portName(s);
     return port.isEmpty() ? QStringLiteral("-") : port;
 }

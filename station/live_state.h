@@ -12,11 +12,37 @@
 constexpr int kMeasureCount = 14;
 constexpr int kAlarmCount = 32;
 
+// The 14 live values by their index, which is also their measurement-
+// catalogue entry and their place in a day-file record.
+namespace live_value {
+enum Index : int {
+    kResistanceDryRun = 0,
+    kResistanceBottomLevel = 1,
+    kResistanceTopLevel = 2,
+    kResistanceAlarmLevel = 3,
+    kDryRunDelay = 4,
+    kCurrentL1 = 5, // L2, L3 follow
+    kCurrentL2 = 6,
+    kCurrentL3 = 7,
+    kZeroSequenceCurrent = 8,
+    kVoltageL1 = 9, // L2, L3 follow
+    kVoltageL2 = 10,
+    kVoltageL3 = 11,
+    kInsulation = 12,
+    kHeat = 13,
+};
+} // namespace live_value
+
+// What the link did last: nothing yet (not connected, or connected and not
+// yet asked), a request went unanswered, or the device answered. The
+// activity picture shows the same numbers.
+enum class LinkState : int32_t { Idle = 0, NoAnswer = 1, Exchanging = 2 };
+
 // Process-wide link values of one connection.
 struct LinkValues
 {
     std::atomic<int32_t> pollRunning{0};
-    std::atomic<int32_t> linkState{0};    // 0 idle, 1 no answer, 2 exchanging
+    std::atomic<LinkState> linkState{LinkState::Idle};
     std::atomic<int32_t> linkWatchdog{0}; // seconds left before the device counts as lost
     std::atomic<float> readsPerSecond{0.0f};
     std::atomic<int32_t> connectedSeconds{0};

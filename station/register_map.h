@@ -24,19 +24,43 @@ constexpr uint32_t kInsulation = 113;          // kOhm
 constexpr uint32_t kHeat = 128;                // %
 
 // Blocks the poll cycle reads by number.
-constexpr uint32_t kExternalInputs = 104;    // a clear bit: input active
+constexpr uint32_t kExternalInputs = 104; // a clear bit: input active
+constexpr uint16_t kExternalInput1Bit = 0x0001;
+constexpr uint16_t kExternalInput2Bit = 0x0002;
 constexpr uint32_t kRelaySettingsLow = 120;  // 4 registers
 constexpr uint32_t kRelaySettingsHigh = 124; // 4 registers
 constexpr uint32_t kRatedCurrent = 124;      // A, the first of the high block
 constexpr uint32_t kRelayState = 129;        // 3 registers
 constexpr uint32_t kLoadRelayState = 131;    // bit 6 load relay, bit 7 locked
+constexpr uint16_t kLoadRelayOnBit = 0x0040;
+constexpr uint16_t kRelayLockedBit = 0x0080;
 constexpr uint32_t kOperatingMode = 150;
+// Operating modes (parameter odE); the device reports no other.
+constexpr int kModeManual = 0;
+constexpr int kModeDrainage = 1;
+constexpr int kModeFilling = 2;
 constexpr uint32_t kRelayPresence = 152;       // 2 registers
 constexpr uint32_t kSecondRelayFunction = 153; // non-zero: second pump
 constexpr uint32_t kSensorSwitches = 156;      // 2 registers: alarm level, dry run
 constexpr uint32_t kStatus = 240;              // 3 registers
 constexpr uint32_t kAlarmsLow = 241;           // alarms 0..15
 constexpr uint32_t kAlarmsHigh = 242;          // alarms 16..31
+
+// Bits of the status word (register 240): lamps, then one two-bit field
+// per level sensor from bit 8 on.
+constexpr uint16_t kStatusFaultBit = 0x0001;
+constexpr uint16_t kStatusPumpRelay1Bit = 0x0002;
+constexpr uint16_t kStatusSecondRelayBit = 0x0004;
+constexpr uint16_t kStatusAutoRestartBit = 0x0008;
+constexpr uint16_t kStatusHysteresisBit = 0x0040;
+constexpr int kStatusDryRunShift = 8;
+constexpr int kStatusBottomLevelShift = 10;
+constexpr int kStatusTopLevelShift = 12;
+constexpr int kStatusAlarmLevelShift = 14;
+constexpr uint16_t kStatusSensorMask = 0x3; // of a field shifted down
+// Alarm bit 6 (register 241) is set while the controller runs the pump
+// automatically: then OFF is the button to offer, else AUTO.
+constexpr uint16_t kAlarmsLowAutomaticBit = 0x0040;
 
 // Command register: pump buttons and the restart of the parameter editor.
 constexpr uint32_t kCommand = 237;

@@ -3,6 +3,7 @@
 #include "foundation/clock.h"
 #include "foundation/device_link.h"
 #include "foundation/language.h"
+#include "station/register_map.h"
 #include "tools/tools_text.h"
 
 #include "hl20dll.h"
@@ -11,8 +12,6 @@
 
 namespace {
 
-// Input register 0 of an HLC-20.
-constexpr int kDeviceType = 17;
 constexpr uint32_t kAnswerBufferSize = 10;
 // A long pause is slept in slices so a stop is heard within one slice.
 constexpr uint32_t kPauseSliceMs = 50;
@@ -242,8 +241,8 @@ void DeviceSearch::run(const QStringList& ports, const SearchOptions& options,
                     // Cleared before every request: a short answer must not
                     // show the version of a device found earlier.
                     uint8_t answer[kAnswerBufferSize] = {};
-                    const int result =
-                        m_link.read04(uint32_t(address), 0, 2, answer, kAnswerBufferSize);
+                    const int result = m_link.read04(uint32_t(address), reg::kInputDeviceId, 2,
+                                                     answer, kAnswerBufferSize);
                     silent = silent && result == HL20_TIMEOUT;
                     // An answer without both registers is a failed read
                     // like no answer at all: a half-heard reply must not
@@ -251,7 +250,7 @@ void DeviceSearch::run(const QStringList& ports, const SearchOptions& options,
                     if (result != 4)
                         continue; // the one retry
                     const int type = answer[0] << 8 | answer[1];
-                    if (type == kDeviceType)
+                    if (type == int(reg::kInputDeviceIdHlc20))
                         found = FoundDevice{port, int(int16_t(answer[2] << 8 | answer[3])), address,
                                             si, options.timeoutMs};
                     break; // any answer ends this address

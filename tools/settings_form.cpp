@@ -1,5 +1,6 @@
 #include "tools/settings_form.h"
 
+#include "foundation/ipv4_text.h"
 #include "foundation/language.h"
 #include "foundation/profile_store.h"
 #include "foundation/settings_record.h"
@@ -71,38 +72,6 @@ std::optional<int> parseNumber(const QString& text, Range range)
     return int(n);
 }
 
-std::optional<uint32_t> parseIpv4(const QString& text)
-{
-    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return std::nullopt;
-    uint32_t address = 0;
-    for (const QString& part : parts) {
-        // At most three digits: "0300" is no octet an operator types.
-        if (part.size() > 3)
-            return std::nullopt;
-        const std::optional<int> octet = parseNumber(part, {0, 255});
-        if (!octet || part.startsWith(QLatin1Char('-')) || part != part.trimmed())
-            return std::nullopt;
-        address = (address << 8) | uint32_t(*octet);
-    }
-    const uint32_t first = address >> 24;
-    // "This network" (0.x.x.x) and multicast or reserved (224 and above,
-    // broadcast included) name no single host.
-    if (first == 0 || first >= 224)
-        return std::nullopt;
-    return address;
-}
-
-QString formatIpv4(uint32_t a)
-{
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(a >> 24)
-        .arg((a >> 16) & 0xFF)
-        .arg((a >> 8) & 0xFF)
-        .arg(a & 0xFF);
-}
-
 } // namespace settings_rules
 
 using namespace settings_rules;
@@ -116,7 +85,7 @@ SettingsEntry SettingsForm::load(const _tagSTRUCT_SETTINGS& r)
     e.parity = r.nParity;
     e.stopBits = r.nStopBits;
     e.protocol = r.nProtocol;
-    e.ipAddress = formatIpv4(r.dwIpAddress);
+    e.ipAddress = ipv4::text(r.dwIpAddress);
     e.tcpPort = QString::number(r.nTcpPort);
     e.deviceAddress = QString::number(r.nDeviceAddress);
     e.timeout = QString::number(r.nTimeout);
@@ -187,7 +156,7 @@ std::optional<SettingsRefusal> SettingsForm::check(const SettingsEntry& e) const
                                                    .arg(fieldName(SettingsField::Port))
                                                    .arg(kPortNameMax));
     } else {
-        if (!parseIpv4(e.ipAddress))
+        if (!ipv4::hostFromText(e.ipAddress))
             return refuse(SettingsField::IpAddress, m_language.text(tools_text::kRefusedIpAddress)
                                                         .arg(fieldName(SettingsField::IpAddress)));
         if (auto r = number(SettingsField::TcpPort, e.tcpPort, kTcpPort))
@@ -222,7 +191,7 @@ void SettingsForm::store(const SettingsEntry& e, _tagSTRUCT_SETTINGS& r)
     // The TCP fields are disabled for a serial port: whatever they hold then
     // is not the operator's choice, so only valid values replace the stored.
     r.nTcpPort = parseNumber(e.tcpPort, kTcpPort).value_or(r.nTcpPort);
-    r.dwIpAddress = parseIpv4(e.ipAddress).value_or(r.dwIpAddress);
+    r.dwIpAddress = ipv4::hostFromText(e.ipAddress).value_or(r.dwIpAddress);
     r.bTopMost = e.topMost ? 1 : 0;
     r.bAutoConnect = e.autoConnect ? 1 : 0;
     r.nStyle = e.style;

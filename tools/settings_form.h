@@ -75,10 +75,6 @@ int dataBitsForProtocol(int protocol);
 // A whole number within `range`; nothing for anything else (blanks around
 // it are allowed).
 std::optional<int> parseNumber(const QString& text, Range range);
-// Dotted-quad IPv4 address, first octet in the high byte; nothing for
-// anything else.
-std::optional<uint32_t> parseIpv4(const QString& text);
-QString formatIpv4(uint32_t address);
 
 } // namespace settings_rules
 

@@ -1,6 +1,6 @@
 #pragma once
 // String ids of the settings window and the device search: the maker's table
-// (0..360) and our own block (app/own_strings_settings.cpp).
+// (0..360) and our own block (foundation/own_strings_settings.cpp).
 
 #include "foundation/language.h"
 #include "foundation/text_ids.h"
@@ -77,22 +77,23 @@ enum : unsigned {
 };
 
 // Our own texts.
+constexpr unsigned kSettingsFirst = string_table::kSettingsFirst;
 enum : unsigned {
-    kRefusedNumber = string_table::kSettingsFirst, // %1 field, %2..%3 range
-    kRefusedIpAddress,                             // %1 field
-    kRefusedLongPort,                              // %1 field, %2 characters
-    kRefusedEmptyPort,                             // %1 field
-    kStopAtFirst,
-    kProgressFormat, // %1 port, %2 ports, %3 setting, %4 settings, %5 address
-    kTimeLeft,       // %1 duration
-    kTimeLeftUnknown,
-    kDurationFormat, // %1 minutes, %2 seconds
-    kProgressName,
-    kStopping,
-    kColourSample, // %1 colour name, %2 hex value
-    kPortFieldHint,
-    kSearchListName,
-    kStatusName,
+    kRefusedNumber = kSettingsFirst + 0,    // %1 field, %2..%3 range
+    kRefusedIpAddress = kSettingsFirst + 1, // %1 field
+    kRefusedLongPort = kSettingsFirst + 2,  // %1 field, %2 characters
+    kRefusedEmptyPort = kSettingsFirst + 3, // %1 field
+    kStopAtFirst = kSettingsFirst + 4,
+    kProgressFormat = kSettingsFirst + 5, // %1 port, %2 ports, %3 setting, %4 settings, %5 address
+    kTimeLeft = kSettingsFirst + 6,       // %1 duration
+    kTimeLeftUnknown = kSettingsFirst + 7,
+    kDurationFormat = kSettingsFirst + 8, // %1 minutes, %2 seconds
+    kProgressName = kSettingsFirst + 9,
+    kStopping = kSettingsFirst + 10,
+    kColourSample = kSettingsFirst + 11, // %1 colour name, %2 hex value
+    kPortFieldHint = kSettingsFirst + 12,
+    kSearchListName = kSettingsFirst + 13,
+    kStatusName = kSettingsFirst + 14,
 };
 
 } // namespace tools_text

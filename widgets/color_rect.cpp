@@ -1,5 +1,6 @@
 #include "widgets/color_rect.h"
 
+#include "foundation/gui/window_colours.h"
 #include "widgets/state/color_chooser.h"
 #include "widgets/widget_painting.h"
 
@@ -25,6 +26,6 @@ bool CColorRect::PickColor(ColorChooser& chooser)
 void CColorRect::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), widget_painting::fromColorRef(m_color));
+    p.fillRect(rect(), window_colours::fromColorRef(m_color));
     widget_painting::drawSunkenEdge(p, rect());
 }

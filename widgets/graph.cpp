@@ -1,6 +1,6 @@
 #include "widgets/graph.h"
 
-#include "widgets/widget_painting.h"
+#include "foundation/gui/window_colours.h"
 
 #include <QImage>
 #include <QPainter>
@@ -69,13 +69,13 @@ void CGraph::paintEvent(QPaintEvent*)
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         const uint32_t* src = c.row(y);
         for (int x = 0; x < c.width(); ++x)
-            line[x] = widget_painting::fromColorRef(src[x]).rgb();
+            line[x] = window_colours::fromColorRef(src[x]).rgb();
     }
     QPainter p(this);
     p.drawImage(QPoint(0, 0), image);
 
-    const QColor full = widget_painting::fromColorRef(StripChart::kFullLineColour);
-    const QColor line66 = widget_painting::fromColorRef(StripChart::kLine66Colour);
+    const QColor full = window_colours::fromColorRef(StripChart::kFullLineColour);
+    const QColor line66 = window_colours::fromColorRef(StripChart::kLine66Colour);
     QFont font = p.font();
     font.setPixelSize(11);
     font.setBold(true);

@@ -1,6 +1,6 @@
 #include "widgets/icon_button.h"
 
-#include "widgets/widget_painting.h"
+#include "foundation/gui/window_colours.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,7 +8,7 @@
 
 CIconButton::CIconButton(QWidget* parent)
     : QAbstractButton(parent),
-      m_background(widget_painting::toColorRef(palette().color(QPalette::Button)))
+      m_background(window_colours::toColorRef(palette().color(QPalette::Button)))
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::TabFocus);
@@ -53,7 +53,7 @@ QSize CIconButton::sizeHint() const
 void CIconButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), widget_painting::fromColorRef(m_background));
+    p.fillRect(rect(), window_colours::fromColorRef(m_background));
     const bool disabled = !isEnabled();
     IconPicture& picture = disabled ? m_disabled : m_normal;
     const QPixmap& pixmap = picture.pixmap(devicePixelRatioF());

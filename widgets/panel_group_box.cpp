@@ -1,7 +1,7 @@
 #include "widgets/panel_group_box.h"
 
-#include "widgets/state/colorref.h"
-#include "widgets/widget_painting.h"
+#include "foundation/colorref.h"
+#include "foundation/gui/window_colours.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -43,7 +43,7 @@ int PanelGroupBox::frameTop() const
 
 void PanelGroupBox::paintEvent(QPaintEvent*)
 {
-    using widget_painting::fromColorRef;
+    using window_colours::fromColorRef;
     QPainter p(this);
     const QColor background = fromColorRef(m_background);
     p.fillRect(rect(), background);

@@ -328,7 +328,7 @@ QIcon windowIcon()
     return result;
 }
 
-LampPictures lampPictures(Lamp lamp, int language)
+LampPictures lampPictures(Lamp lamp, Language language)
 {
     // By lamp, then Russian and English.
     static constexpr LampPictures kSets[][2] = {
@@ -338,7 +338,7 @@ LampPictures lampPictures(Lamp lamp, int language)
         {{kLockedOnRu, kLockedOffRu}, {kLockedOnEn, kLockedOffEn}},
         {{kLampOn, kLampOff}, {kLampOn, kLampOff}},
     };
-    return kSets[size_t(lamp)][language == 0 ? 0 : 1];
+    return kSets[size_t(lamp)][size_t(language)];
 }
 
 QString pictureWord(int id)
@@ -353,14 +353,14 @@ QString pictureWord(int id)
     return {};
 }
 
-ButtonPictures buttonPictures(Button button, int language)
+ButtonPictures buttonPictures(Button button, Language language)
 {
     static constexpr ButtonPictures kSets[][2] = {
         {{kButtonAutoRu, kButtonAutoRuDisabled}, {kButtonAutoEn, kButtonAutoEnDisabled}},
         {{kButtonOffRu, kButtonOffRuDisabled}, {kButtonOffEn, kButtonOffEnDisabled}},
         {{kButtonResetRu, kButtonResetRuDisabled}, {kButtonResetEn, kButtonResetEnDisabled}},
     };
-    return kSets[size_t(button)][language == 0 ? 0 : 1];
+    return kSets[size_t(button)][size_t(language)];
 }
 
 } // namespace pictures

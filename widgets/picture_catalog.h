@@ -9,6 +9,8 @@
 // and for the screen's device pixel ratio, so they stay sharp at any scale.
 // Transparent where nothing is drawn: owners paint their background first.
 
+#include "foundation/language.h"
+
 #include <QIcon>
 #include <QPixmap>
 #include <QSize>
@@ -85,15 +87,14 @@ QPixmap bitmap(int id, qreal devicePixelRatio = 1.0);
 // The window icon at the usual sizes.
 QIcon windowIcon();
 
-// The two pictures of each lamp of the main window in a language
-// (0 Russian, anything else English).
+// The two pictures of each lamp of the main window in a language.
 enum class Lamp { Fault, AutoRestart, Hysteresis, Locked, Plain };
 struct LampPictures
 {
     int on;
     int off;
 };
-LampPictures lampPictures(Lamp lamp, int language);
+LampPictures lampPictures(Lamp lamp, Language language);
 
 // The two pictures of each picture button of the main window.
 enum class Button { Auto, Off, ResetError };
@@ -102,7 +103,7 @@ struct ButtonPictures
     int normal;
     int disabled;
 };
-ButtonPictures buttonPictures(Button button, int language);
+ButtonPictures buttonPictures(Button button, Language language);
 
 // The word a picture shows ("AUTO", "FAULT" ...), empty for a picture without
 // one: what a screen reader says for a picture button or a lamp.

@@ -1,7 +1,9 @@
 #include "widgets/water_tank.h"
 
+#include "foundation/colorref.h"
+#include "foundation/gui/window_colours.h"
 #include "widgets/picture_catalog.h"
-#include "widgets/state/colorref.h"
+#include "widgets/state/marker_state.h"
 #include "widgets/widget_painting.h"
 
 #include <QImage>
@@ -61,7 +63,7 @@ QString CWaterTank::accessibleValue() const
 {
     QStringList shown;
     for (const _WATER_MARKER& marker : m_state.markers()) {
-        if (marker.state != 0)
+        if (marker.state != int32_t(MarkerState::Hidden))
             shown << marker.text;
     }
     return shown.join(QStringLiteral("; "));
@@ -154,19 +156,19 @@ void CWaterTank::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.drawImage(QPoint(0, 0), image);
     if (isStale())
-        widget_painting::washOut(p, rect(), widget_painting::fromColorRef(m_background));
+        widget_painting::washOut(p, rect(), window_colours::fromColorRef(m_background));
 }
 
 void CWaterTank::paintScene(QImage& image, qreal dpr)
 {
     using Box = WaterTankState::Box;
-    const QColor background = widget_painting::fromColorRef(m_background);
+    const QColor background = window_colours::fromColorRef(m_background);
     image.fill(background);
     const int mode = m_state.mode();
     {
         QPainter p(&image);
         // Water, column by column up to the wavy surface.
-        const QColor water = widget_painting::fromColorRef(kWaterColour);
+        const QColor water = window_colours::fromColorRef(kWaterColour);
         for (const auto& r : WaterTankState::reservoirs(mode)) {
             const std::vector<int> tops = m_state.surface(r);
             for (int x = r.firstColumn; x <= r.lastColumn; ++x) {
@@ -222,7 +224,7 @@ void CWaterTank::paintScene(QImage& image, qreal dpr)
                 shape << QPointF(left, top) << QPointF(right - 5, top) << QPointF(right, mid)
                       << QPointF(right - 5, bottom) << QPointF(left, bottom);
             p.setPen(QPen(Qt::black, 1));
-            p.setBrush(widget_painting::fromColorRef(*fill));
+            p.setBrush(window_colours::fromColorRef(*fill));
             p.drawPolygon(shape);
             // Bold 13 px like the other markers; smaller only for a text
             // longer than any the poll cycle writes.

@@ -1,23 +1,11 @@
 #include "widgets/widget_painting.h"
 
-#include "widgets/state/colorref.h"
-
 #include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
 
 namespace widget_painting {
-
-QColor fromColorRef(uint32_t c)
-{
-    return QColor(colorref::red(c), colorref::green(c), colorref::blue(c));
-}
-
-uint32_t toColorRef(const QColor& colour)
-{
-    return colorref::rgb(colour.red(), colour.green(), colour.blue());
-}
 
 void drawSunkenEdge(QPainter& p, const QRect& r)
 {

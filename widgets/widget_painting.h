@@ -11,10 +11,6 @@ class QPainter;
 
 namespace widget_painting {
 
-// COLORREF 0x00BBGGRR <-> QColor.
-QColor fromColorRef(uint32_t colorref);
-uint32_t toColorRef(const QColor& colour);
-
 // The classic two-pixel sunken 3D edge inside `r` (dark top and left, light
 // bottom and right).
 void drawSunkenEdge(QPainter& p, const QRect& r);

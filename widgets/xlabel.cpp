@@ -1,5 +1,6 @@
 #include "widgets/xlabel.h"
 
+#include "foundation/gui/window_colours.h"
 #include "widgets/widget_painting.h"
 
 #include <QFontMetrics>
@@ -22,8 +23,8 @@ QString forDrawing(QString text)
 
 CXLabel::CXLabel(const QString& text, QWidget* parent)
     : QWidget(parent), m_value(text), m_font(font()),
-      m_text(widget_painting::toColorRef(palette().color(QPalette::WindowText))),
-      m_background(widget_painting::toColorRef(palette().color(QPalette::Button)))
+      m_text(window_colours::toColorRef(palette().color(QPalette::WindowText))),
+      m_background(window_colours::toColorRef(palette().color(QPalette::Button)))
 {
     accessibility::install();
 }
@@ -85,10 +86,10 @@ QSize CXLabel::sizeHint() const
 void CXLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), widget_painting::fromColorRef(m_background));
+    p.fillRect(rect(), window_colours::fromColorRef(m_background));
     p.setFont(m_font);
-    p.setPen(widget_painting::fromColorRef(m_text));
+    p.setPen(window_colours::fromColorRef(m_text));
     p.drawText(rect(), Qt::AlignHCenter | Qt::AlignTop, forDrawing(shownText()));
     if (isStale())
-        widget_painting::washOut(p, rect(), widget_painting::fromColorRef(m_background));
+        widget_painting::washOut(p, rect(), window_colours::fromColorRef(m_background));
 }

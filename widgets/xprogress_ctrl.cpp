@@ -1,6 +1,7 @@
 #include "widgets/xprogress_ctrl.h"
 
-#include "widgets/state/colorref.h"
+#include "foundation/colorref.h"
+#include "foundation/gui/window_colours.h"
 #include "widgets/widget_painting.h"
 
 #include <QPainter>
@@ -76,7 +77,7 @@ uint32_t CXProgressCtrl::shade(uint32_t c, int row, int height)
 void CXProgressCtrl::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), widget_painting::fromColorRef(m_background));
+    p.fillRect(rect(), window_colours::fromColorRef(m_background));
     const int w = fillWidth();
     if (w > 0) {
         // Row by row in device pixels, so the shading is smooth at any scale.
@@ -87,10 +88,10 @@ void CXProgressCtrl::paintEvent(QPaintEvent*)
         const int deviceWidth = int(std::lround(w * dpr));
         for (int y = 0; y < rows; ++y)
             p.fillRect(QRect(0, y, deviceWidth, 1),
-                       widget_painting::fromColorRef(shade(m_bar, y, rows)));
+                       window_colours::fromColorRef(shade(m_bar, y, rows)));
         p.restore();
     }
     widget_painting::drawSunkenEdge(p, rect());
     if (isStale())
-        widget_painting::washOut(p, rect(), widget_painting::fromColorRef(m_background));
+        widget_painting::washOut(p, rect(), window_colours::fromColorRef(m_background));
 }

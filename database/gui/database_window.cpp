@@ -11,6 +11,7 @@
 #include "database/recorder.h"
 #include "foundation/device_catalogue.h"
 #include "foundation/file_error.h"
+#include "foundation/gui/window_colours.h"
 #include "foundation/language.h"
 #include "foundation/profile_store.h"
 #include "foundation/prompter.h"
@@ -47,11 +48,7 @@ CDataDlg::CDataDlg(const DataDlgServices& services, QWidget* owner)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(dialogFont());
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, color(m_services.settings.crBackground));
-    pal.setColor(QPalette::WindowText, color(m_services.settings.crText));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    window_colours::paint(this, m_services.settings.crBackground, m_services.settings.crText);
 
     QPointer<CDataDlg> self(this);
     // The loader calls back on its worker: the window takes each result on

@@ -1,8 +1,8 @@
 #include "database/gui/database_window_parts.h"
 
+#include "foundation/gui/window_colours.h"
 #include "foundation/language.h"
 #include "foundation/prompter.h"
-#include "widgets/widget_painting.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -55,7 +55,7 @@ void acceptDecimal(QLineEdit* edit)
 
 QColor color(uint32_t colorref)
 {
-    return widget_painting::fromColorRef(colorref);
+    return window_colours::fromColorRef(colorref);
 }
 
 QTableWidget* reportList(QWidget* parent, const QStringList& headers, const QList<int>& widths,

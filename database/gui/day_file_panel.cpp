@@ -219,7 +219,7 @@ void DayFilePanel::OnCalendar()
     box.setWindowTitle(m_language.text(kTextCalendar).remove(QStringLiteral("...")));
     auto* calendar = new QCalendarWidget(&box);
     calendar->setObjectName(QStringLiteral("calendar"));
-    calendar->setLocale(QLocale(m_language.language() == 0 ? QLocale::Russian : QLocale::English));
+    calendar->setLocale(QLocale(m_language.language() == Language::Russian ? QLocale::Russian : QLocale::English));
     calendar->setGridVisible(true);
     QTextCharFormat marked;
     marked.setFontWeight(QFont::Bold);

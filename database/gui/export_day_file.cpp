@@ -2,7 +2,7 @@
 
 #include "database/export_text.h"
 #include "database/gui/export_progress_dialog.h"
-#include "database/save_file_chooser.h"
+#include "foundation/file_chooser.h"
 #include "foundation/file_opener.h"
 #include "foundation/language.h"
 #include "foundation/prompter.h"
@@ -22,26 +22,24 @@ constexpr uint64_t kProgressStep = 2048;
 } // namespace
 
 bool exportDayFileInteractive(QWidget* parent, const QString& dayFile, Prompter& prompter,
-                              SaveFileChooser& chooser, FileOpener& opener,
-                              const CLanguage& language, const ExportInteractiveOptions& options,
+                              FileChooser& chooser, FileOpener& opener, const CLanguage& language,
+                              const ExportInteractiveOptions& options,
                               std::function<void(const day_export::Result&)> finished)
 {
     const QString dayName = QFileInfo(dayFile).fileName();
     const QStringList filters{language.text(export_text::kFilterXls),
                               language.text(export_text::kFilterXlsx)};
-    SaveFileRequest request;
+    FileRequest request;
     request.defaultName = day_export::defaultTargetName(dayName, options.span);
-    request.defaultSuffix = save_file::filterSuffix(filters[0]);
+    request.defaultSuffix = file_filter::parse(filters).constFirst().suffix;
     request.filters = filters;
-    const std::optional<SaveFileChoice> choice = chooser.chooseSave(request);
-    if (!choice || choice->path.isEmpty())
-        return false;
-
+    const std::optional<FileChoice> choice = chooser.chooseSave(request);
     // The type follows the name's extension; a name without one gets the
     // chosen filter's.
+    const QString target = file_filter::chosenPath(request, choice);
+    if (target.isEmpty())
+        return false;
     const int filter = std::clamp(choice->filterIndex, 0, int(filters.size()) - 1);
-    const QString target =
-        save_file::withSuffix(choice->path, save_file::filterSuffix(filters[filter]));
     WorkbookFormat format = WorkbookFormat::Xls;
     if (!workbook::formatFromName(QFileInfo(target).suffix().toStdString(), &format) ||
         format == WorkbookFormat::Csv)

@@ -17,7 +17,7 @@ class CLanguage;
 class FileOpener;
 class Prompter;
 class QWidget;
-class SaveFileChooser;
+class FileChooser;
 
 struct ExportInteractiveOptions
 {
@@ -38,7 +38,6 @@ struct ExportInteractiveOptions
 // export got under way: the save dialog was cancelled, or the worker could
 // not start (the operator was told).
 bool exportDayFileInteractive(QWidget* parent, const QString& dayFile, Prompter& prompter,
-                              SaveFileChooser& chooser, FileOpener& opener,
-                              const CLanguage& language,
+                              FileChooser& chooser, FileOpener& opener, const CLanguage& language,
                               const ExportInteractiveOptions& options = {},
                               std::function<void(const day_export::Result&)> finished = {});

@@ -1,8 +1,8 @@
 #include "database/gui/plot_widget.h"
 
 #include "database/measure_format.h"
+#include "foundation/gui/window_colours.h"
 #include "foundation/language.h"
-#include "widgets/widget_painting.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,7 +14,7 @@ namespace {
 
 QColor color(uint32_t colorref)
 {
-    return widget_painting::fromColorRef(colorref);
+    return window_colours::fromColorRef(colorref);
 }
 
 // The strip of a value axis: its labels, a gap, the ticks and the line.

@@ -7,9 +7,9 @@
 
 namespace qt_translations {
 
-bool install(int language, const QString& folder)
+bool install(Language language, const QString& folder)
 {
-    if (language == 1 || !QCoreApplication::instance())
+    if (language == Language::English || !QCoreApplication::instance())
         return false;
     auto* translator = new QTranslator(QCoreApplication::instance());
     const QString where =

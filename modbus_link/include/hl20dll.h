@@ -50,7 +50,9 @@ extern "C" {
 #endif
 
 /* Result codes. Reads return the number of data bytes stored (0 or more),
- * writes return HL20_WRITE_CONFIRMED. */
+ * writes return HL20_WRITE_CONFIRMED. A request that failed on the link
+ * returns HL20_IO_ERROR or a code below it; callers test that bound rather
+ * than a list, so a code added later is still a failure. */
 #define HL20_WRITE_CONFIRMED      1
 #define HL20_BUFFER_TOO_SMALL    (-7)   /* read: caller's buffer cannot hold the data */
 #define HL20_IO_ERROR          (-100)   /* no link, link closed meanwhile, port

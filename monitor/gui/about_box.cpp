@@ -1,5 +1,6 @@
 #include "monitor/gui/about_box.h"
 
+#include "foundation/gui/window_colours.h"
 #include "foundation/text_ids.h"
 
 #include "foundation/file_opener.h"
@@ -9,7 +10,6 @@
 #include "monitor/gui/system_info_window.h"
 #include "monitor/monitor_text.h"
 #include "widgets/picture_catalog.h"
-#include "widgets/widget_painting.h"
 #include "widgets/xicon.h"
 
 #include <QBoxLayout>
@@ -68,12 +68,11 @@ CAboutDlg::CAboutDlg(const _tagSTRUCT_SETTINGS& settings, const CLanguage& langu
     setObjectName(QStringLiteral("aboutBox"));
     setWindowTitle(language.text(text_id::kAbout));
     if (settings.nStyle != 0) {
+        window_colours::paint(this, settings.crBackground, settings.crText);
+        // The web link reads in the text colour too.
         QPalette pal = palette();
-        pal.setColor(QPalette::Window, widget_painting::fromColorRef(settings.crBackground));
-        pal.setColor(QPalette::WindowText, widget_painting::fromColorRef(settings.crText));
-        pal.setColor(QPalette::Link, widget_painting::fromColorRef(settings.crText));
+        pal.setColor(QPalette::Link, window_colours::fromColorRef(settings.crText));
         setPalette(pal);
-        setAutoFillBackground(true);
     }
 
     auto* banner = label(this, kBanner, {});

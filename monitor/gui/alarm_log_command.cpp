@@ -1,21 +1,17 @@
 #include "monitor/gui/alarm_log_command.h"
 
-#include "database/save_file_chooser.h"
 #include "foundation/clock.h"
+#include "foundation/file_chooser.h"
 #include "foundation/gui/wait_box.h"
 #include "foundation/language.h"
-#include "foundation/outside_file.h"
 #include "foundation/prompter.h"
 #include "foundation/settings_record.h"
+#include "foundation/whole_file.h"
 #include "monitor/alarm_report.h"
 #include "monitor/gui/html_dialog.h"
 #include "monitor/report_text.h"
 
-#include <QFile>
-#include <cerrno>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -50,32 +46,25 @@ void runAlarmLogReport(QWidget* owner, const AlarmLogServices& s,
             finished(outcome);
     };
     const CLanguage& language = s.language;
-    SaveFileRequest request;
+    FileRequest request;
     request.defaultName = QStringLiteral("report.html");
     request.defaultSuffix = QStringLiteral("html");
     request.filters = {language.text(report_text::kFilterHtml)};
-    const std::optional<SaveFileChoice> choice = s.chooser.chooseSave(request);
-    if (!choice || choice->path.isEmpty())
+    const QString path = file_filter::chosenPath(request, s.chooser.chooseSave(request));
+    if (path.isEmpty())
         return end(AlarmLogOutcome::Cancelled);
-    const QString path = save_file::withSuffix(choice->path, QStringLiteral("html"));
 
-    const QByteArray templ = alarm_report::loadTemplate(s.settings.nLanguage);
+    const QByteArray templ = alarm_report::loadTemplate(languageOf(s.settings.nLanguage));
     if (templ.isEmpty()) {
         s.prompter.ask(alarm_report::templateMissingRequest(language));
         return end(AlarmLogOutcome::TemplateMissing);
     }
-    // The file is created before the device is asked, so a folder without
-    // access costs no reads.
-    // Without waiting: a pipe chosen as the report would otherwise hold the
-    // window until somebody reads it.
-    {
-        errno = 0;
-        const int probe = outside_file::open(path, O_WRONLY | O_CREAT | O_TRUNC);
-        if (probe < 0) {
-            s.prompter.ask(alarm_report::writeFailedRequest(language, errno));
-            return end(AlarmLogOutcome::WriteFailed);
-        }
-        ::close(probe);
+    // The folder is tried before the device is asked, so a folder without
+    // access costs no reads; the chosen name stays untouched until the
+    // page is complete.
+    if (const int error = whole_file::tryCreatingBeside(path)) {
+        s.prompter.ask(alarm_report::writeFailedRequest(language, error));
+        return end(AlarmLogOutcome::WriteFailed);
     }
 
     alarm_report::ReportFacts facts;
@@ -98,9 +87,8 @@ void runAlarmLogReport(QWidget* owner, const AlarmLogServices& s,
             *events = alarm_report::readDeviceLog(link, slave, attempts, &stop);
         },
         [owner, s, path, templ, facts, events, finished](bool cancelled) {
+            // A report not made leaves the chosen name as it was.
             if (cancelled) {
-                // Nothing is left under the name of a report not made.
-                QFile::remove(path);
                 if (finished)
                     finished(AlarmLogOutcome::Cancelled);
                 return;
@@ -113,7 +101,6 @@ void runAlarmLogReport(QWidget* owner, const AlarmLogServices& s,
         },
         s.worker);
     if (!started) {
-        QFile::remove(path);
         PromptRequest failed;
         failed.caption = language.text(report_text::kCaptionError);
         failed.text = language.text(report_text::kThreadFailed);

@@ -18,7 +18,7 @@ class Clock;
 class DeviceLink;
 class Prompter;
 class QWidget;
-class SaveFileChooser;
+class FileChooser;
 struct DeviceCatalogues;
 struct _tagSTRUCT_SETTINGS;
 
@@ -30,7 +30,7 @@ struct AlarmLogServices
     const CLanguage& language;
     const DeviceCatalogues& catalogues;
     Prompter& prompter;
-    SaveFileChooser& chooser;
+    FileChooser& chooser;
     std::function<int()> firmwareVersion;
     std::function<std::vector<AlarmRow>()> alarmRows; // the alarm list, top first
     // Shows the finished report; empty: the CHtmlDialog, modal.

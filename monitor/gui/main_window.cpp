@@ -2,9 +2,10 @@
 
 #include "database/gui/database_window.h"
 #include "database/gui/export_day_file.h"
-#include "database/gui/qt_save_file_chooser.h"
 #include "foundation/clock.h"
 #include "foundation/device_catalogue.h"
+#include "foundation/gui/dialog_file_chooser.h"
+#include "foundation/gui/window_colours.h"
 #include "foundation/language.h"
 #include "foundation/prompter.h"
 #include "foundation/settings_record.h"
@@ -22,7 +23,6 @@
 #include "widgets/panel_group_box.h"
 #include "widgets/picture_catalog.h"
 #include "widgets/water_tank.h"
-#include "widgets/widget_painting.h"
 #include "widgets/xicon.h"
 #include "widgets/xlabel.h"
 #include "widgets/xled.h"
@@ -67,7 +67,7 @@ CCPL_HL20Dlg::CCPL_HL20Dlg(const MainWindowServices& services, PanelSession& ses
     // Its export button: the day chosen there goes to a workbook.
     connect(m_dataDlg.get(), &CDataDlg::exportRequested, this,
             [this](const QString& dayFile, std::optional<day_export::Span> span) {
-                QtSaveFileChooser chooser(m_dataDlg.get());
+                DialogFileChooser chooser(m_dataDlg.get());
                 ExportInteractiveOptions options;
                 options.span = span;
                 exportDayFileInteractive(m_dataDlg.get(), dayFile, m_services.prompter, chooser,
@@ -91,11 +91,7 @@ void CCPL_HL20Dlg::OnInitDialog()
     setWindowIcon(pictures::windowIcon());
     setFont(dialogFont());
     // The main window always shows the operator's three colours.
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, widget_painting::fromColorRef(m_services.settings.crBackground));
-    pal.setColor(QPalette::WindowText, widget_painting::fromColorRef(m_services.settings.crText));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    window_colours::paint(this, m_services.settings.crBackground, m_services.settings.crText);
 
     createControls();
     nameForScreenReaders();
@@ -226,7 +222,7 @@ void CCPL_HL20Dlg::OnResetAlarms()
 
 void CCPL_HL20Dlg::OnAlarmLog()
 {
-    QtSaveFileChooser chooser(this);
+    DialogFileChooser chooser(this);
     const AlarmLogServices services{m_services.settings,
                                     m_services.link,
                                     m_services.clock,
@@ -290,7 +286,7 @@ void CCPL_HL20Dlg::stopThreads()
 void CCPL_HL20Dlg::OnParameters()
 {
     if (!m_editorStart) {
-        m_paramDialogs = std::make_unique<QtParamFileDialogs>();
+        m_paramDialogs = std::make_unique<DialogFileChooser>();
         m_editorStart = std::make_unique<ParameterEditorStart>(
             ParameterEditorServices{m_services.settings, m_services.language, m_services.link,
                                     m_services.prompter, m_services.clock, *m_paramDialogs},

@@ -27,7 +27,7 @@
 class CDataDlg;
 class CGraph;
 class ParameterEditorStart;
-class QtParamFileDialogs;
+class DialogFileChooser;
 class ColorChooser;
 class CIconButton;
 class CLanguage;
@@ -144,7 +144,7 @@ private:
     MainWindowServices m_services;
     DialogUnits m_units;
     PanelSession& m_session;
-    std::unique_ptr<QtParamFileDialogs> m_paramDialogs;
+    std::unique_ptr<DialogFileChooser> m_paramDialogs;
     std::unique_ptr<ParameterEditorStart> m_editorStart; // after the dialogs it uses
     // The database window renders the session's recorder state: it goes
     // before the session. Closing this window has ended the recorder by then.

@@ -60,7 +60,7 @@ void CCPL_HL20Dlg::createControls()
 {
     const CLanguage& lang = m_services.language;
     const _tagSTRUCT_SETTINGS& s = m_services.settings;
-    const int language = lang.language();
+    const Language language = lang.language();
 
     // A session that publishes has the broker's row in the communication
     // group; everything below the group moves down to make room.
@@ -289,7 +289,7 @@ void CCPL_HL20Dlg::nameForScreenReaders()
     const std::array<QString, 4> lampStates{
         lang.text(text_id::kLampOff), lang.text(text_id::kLampOn),
         lang.text(text_id::kLampBlinking), lang.text(text_id::kLampFlashing)};
-    const int language = lang.language();
+    const Language language = lang.language();
 
     const std::pair<CXLed*, QString> lamps[] = {
         {m_pumpRelay1, words(text_id::kGroupPumpRelay1)},

@@ -111,7 +111,7 @@ void CCPL_HL20Dlg::showState(const DisplayState& d, const DisplayState* before)
         const TankMarker& marker = d.markers[size_t(i)];
         if (restarted || before->markers[size_t(i)] != marker) {
             m_tank->SetMarkerText(i, marker.text);
-            m_tank->SetMarkerState(i, marker.state);
+            m_tank->SetMarkerState(i, int(marker.state));
         }
     }
     if (restarted || before->tankLevel1 != d.tankLevel1 || before->tankLevel2 != d.tankLevel2)

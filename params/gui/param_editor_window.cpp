@@ -1,6 +1,7 @@
 #include "params/gui/param_editor_window.h"
 
 #include "foundation/gui/wait_box.h"
+#include "foundation/gui/window_colours.h"
 #include "foundation/language.h"
 #include "foundation/settings_record.h"
 #include "params/gui/compare_dialog.h"
@@ -24,11 +25,6 @@
 
 namespace {
 
-QColor fromColorRef(uint32_t c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 constexpr int kWidthDu = 398;
 constexpr int kHeightDu = 425;
 
@@ -44,11 +40,7 @@ CSettDevDlg::CSettDevDlg(std::unique_ptr<ParameterEditorSession> session, QWidge
     setWindowTitle(m_language.text(param_text::kEditorCaption));
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     const _tagSTRUCT_SETTINGS& settings = m_session->services().settings;
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, fromColorRef(settings.crBackground));
-    pal.setColor(QPalette::WindowText, fromColorRef(settings.crText));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    window_colours::paint(this, settings.crBackground, settings.crText);
     createControls();
     listen();
 }

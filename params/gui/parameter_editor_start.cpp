@@ -6,9 +6,6 @@
 #include "params/gui/param_editor_window.h"
 #include "params/param_texts.h"
 
-#include <QApplication>
-#include <QFileDialog>
-
 ParameterEditorStart::ParameterEditorStart(const ParameterEditorServices& services, QWidget* owner,
                                            ParameterEditorOptions options)
     : m_s(services), m_owner(owner), m_options(std::move(options))
@@ -80,30 +77,4 @@ void ParameterEditorStart::openEditor(int version, bool online)
     editor->setAttribute(Qt::WA_DeleteOnClose);
     m_editor = editor;
     editor->show();
-}
-
-QString QtParamFileDialogs::saveFile(const QString& proposedName, const QString& filter,
-                                     const QString& defaultSuffix)
-{
-    QFileDialog d(m_owner ? m_owner : QApplication::activeWindow());
-    d.setAcceptMode(QFileDialog::AcceptSave);
-    d.setNameFilter(qtFileFilter(filter));
-    d.setDefaultSuffix(defaultSuffix);
-    d.selectFile(proposedName);
-    d.setOption(QFileDialog::DontConfirmOverwrite, false);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-        return {};
-    return d.selectedFiles().front();
-}
-
-QString QtParamFileDialogs::openFile(const QString& filter, const QString& defaultSuffix)
-{
-    QFileDialog d(m_owner ? m_owner : QApplication::activeWindow());
-    d.setAcceptMode(QFileDialog::AcceptOpen);
-    d.setFileMode(QFileDialog::ExistingFile);
-    d.setNameFilter(qtFileFilter(filter));
-    d.setDefaultSuffix(defaultSuffix);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-        return {};
-    return d.selectedFiles().front();
 }

@@ -20,8 +20,6 @@
 #include <functional>
 #include <optional>
 
-#include "params/param_file_dialogs.h"
-
 class ParameterEditorStart final : public QObject
 {
     Q_OBJECT
@@ -60,20 +58,4 @@ private:
     QPointer<CSettDevDlg> m_editor;
     QPointer<QWidget> m_versionDialog;
     bool m_choosing = false;
-};
-
-// The file dialogs of the editor: QFileDialog, asking before overwriting,
-// above `owner` or, without one, above the active window (the editor whose
-// button was pressed).
-class QtParamFileDialogs final : public ParamFileDialogs
-{
-public:
-    explicit QtParamFileDialogs(QWidget* owner = nullptr) : m_owner(owner) {}
-    void setOwner(QWidget* owner) { m_owner = owner; }
-    QString saveFile(const QString& proposedName, const QString& filter,
-                     const QString& defaultSuffix) override;
-    QString openFile(const QString& filter, const QString& defaultSuffix) override;
-
-private:
-    QWidget* m_owner;
 };

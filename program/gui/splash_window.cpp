@@ -14,11 +14,11 @@ constexpr unsigned kTitleId = 5;
 
 } // namespace
 
-CInitialDlg::CInitialDlg(int nLanguage, const CLanguage& language,
+CInitialDlg::CInitialDlg(Language picture, const CLanguage& language,
                          std::chrono::milliseconds showTime, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_picture(nLanguage == 1 ? QStringLiteral(":/hlc20/splash/splash_en.svg")
-                               : QStringLiteral(":/hlc20/splash/splash_ru.svg")),
+      m_picture(picture == Language::English ? QStringLiteral(":/hlc20/splash/splash_en.svg")
+                                             : QStringLiteral(":/hlc20/splash/splash_ru.svg")),
       m_renderer(std::make_unique<QSvgRenderer>(m_picture))
 {
     setObjectName(QStringLiteral("splash"));

@@ -3,6 +3,8 @@
 // centred on the primary screen above other windows. Enter and Escape do
 // not end it; it closes itself with OK once its time has run out.
 
+#include "foundation/language.h"
+
 #include <QDialog>
 #include <QString>
 #include <QTimer>
@@ -17,9 +19,9 @@ class CInitialDlg : public QDialog
 public:
     static constexpr std::chrono::milliseconds kShowTime{4000};
 
-    // `nLanguage` of the settings picks the picture (1 English, any other
-    // value Russian); the title comes from `language`.
-    CInitialDlg(int nLanguage, const CLanguage& language,
+    // `picture` picks the picture (the settings' language); the title comes
+    // from `language`.
+    CInitialDlg(Language picture, const CLanguage& language,
                 std::chrono::milliseconds showTime = kShowTime, QWidget* parent = nullptr);
     ~CInitialDlg() override;
 

@@ -10,7 +10,7 @@ bool WidgetStartupWindows::runSplash(const CCPL_HL20App& app)
 {
     // The language is fixed now: Qt's own buttons and dialogs follow it.
     qt_translations::install(app.m_Language.language(), {});
-    CInitialDlg splash(app.m_Settings.nLanguage, app.m_Language, m_splashTime);
+    CInitialDlg splash(languageOf(app.m_Settings.nLanguage), app.m_Language, m_splashTime);
     return splash.exec() == QDialog::Accepted;
 }
 

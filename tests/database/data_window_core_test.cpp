@@ -20,9 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <fcntl.h>
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -125,6 +128,28 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFileCase{"empty_yes", QByteArray(), day_file_list_text::kCorruptRemove,
                                 PromptAnswer::Yes, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A damaged file that another program holds cannot go: the operator who
+// said Yes is told, and the file stays.
+TEST_F(DayFolder, ADamagedFileThatCannotBeRemovedIsReported)
+{
+    QFile f(path("bad.db"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(header('D', 'C', 1, 0));
+    f.close();
+    // Held as a recorder holds its file.
+    const int holder = ::open(QFile::encodeName(path("bad.db")).constData(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    m_prompter.queue(PromptAnswer::Yes);
+    m_list.refresh();
+    ::close(holder);
+    EXPECT_TRUE(m_list.entries().empty());
+    ASSERT_EQ(m_prompter.count(), 2u);
+    EXPECT_EQ(m_prompter.asked()[1].text, QStringLiteral("Cant delete file bad.db."));
+    EXPECT_TRUE(QFile::exists(path("bad.db")));
+}
 
 TEST_F(DayFolder, DeleteAllReportsTheFileBeingRecordedOnce)
 {

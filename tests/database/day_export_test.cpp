@@ -7,6 +7,7 @@
 #include "export_fixture.h"
 #include "foundation/file_error.h"
 #include "foundation/language.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -223,8 +224,7 @@ TEST_F(DayExportTest, CancelOrWriteFailureKeepsThePreviousWorkbook)
         {
             if (++rows < 100)
                 return true;
-            errno = ENOSPC;
-            return fail("No space left on device");
+            return fail("No space left on device", ENOSPC);
         }
         bool close() override { return true; }
         uint64_t maxRowsPerSheet() const override { return 0; }
@@ -245,6 +245,30 @@ TEST_F(DayExportTest, CancelOrWriteFailureKeepsThePreviousWorkbook)
     QFile old(target);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("previous"));
+}
+
+// Our own writers on a disk that fills up: the system's reason reaches the
+// operator from the call that failed, and nothing is left behind.
+TEST_F(DayExportTest, AFullDiskIsNamedAndLeavesNothing)
+{
+    const QString day = path("07032024.db");
+    ASSERT_TRUE(writeDayFile(day, 5000));
+    for (WorkbookFormat format : {WorkbookFormat::Xls, WorkbookFormat::Csv}) {
+        SCOPED_TRACE(workbook::extension(format));
+        const QString target = path("Table_07032024.") + workbook::extension(format);
+        day_export::Result r;
+        {
+            FileSizeLimit fullDisk(64 * 1024);
+            r = day_export::run(job(day, target, format));
+        }
+        EXPECT_EQ(r.status, day_export::Status::WriteFailed);
+        EXPECT_EQ(r.error, EFBIG);
+        const auto request = day_export::failureRequest(r, {}, target, english);
+        ASSERT_TRUE(request.has_value());
+        EXPECT_TRUE(request->text.endsWith(file_error::reasonText(EFBIG, english)))
+            << request->text.toStdString();
+        EXPECT_TRUE(workbooksLeft().isEmpty()) << workbooksLeft().join(u' ').toStdString();
+    }
 }
 
 TEST_F(DayExportTest, ExistingWorkbookIsReplacedAndSuccessAsked)

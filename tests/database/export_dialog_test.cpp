@@ -4,10 +4,10 @@
 
 #include "database/export_text.h"
 #include "database/gui/export_day_file.h"
-#include "database/save_file_chooser.h"
 #include "export_fixture.h"
 #include "foundation/file_opener.h"
 #include "foundation/language.h"
+#include "support/scripted_file_chooser.h"
 #include "support/scripted_prompter.h"
 
 #include <QDir>
@@ -22,18 +22,6 @@
 using namespace export_fixture;
 
 namespace {
-
-class FakeChooser final : public SaveFileChooser
-{
-public:
-    std::optional<SaveFileChoice> answer;
-    std::vector<SaveFileRequest> asked;
-    std::optional<SaveFileChoice> chooseSave(const SaveFileRequest& request) override
-    {
-        asked.push_back(request);
-        return answer;
-    }
-};
 
 class RecordingOpener final : public FileOpener
 {
@@ -112,8 +100,8 @@ private slots:
         QFETCH(int, filter);
         QFETCH(QString, savedName);
         QFETCH(QByteArray, magic);
-        FakeChooser chooser;
-        chooser.answer = SaveFileChoice{m_dir->filePath(chosenName), filter};
+        ScriptedFileChooser chooser;
+        chooser.answer = FileChoice{m_dir->filePath(chosenName), filter};
         ScriptedPrompter prompter;
         prompter.queue(PromptAnswer::Yes);
         RecordingOpener opener;
@@ -140,8 +128,8 @@ private slots:
 
     void savedButNotOpenedOnNo()
     {
-        FakeChooser chooser;
-        chooser.answer = SaveFileChoice{m_dir->filePath(QStringLiteral("t.xls")), 0};
+        ScriptedFileChooser chooser;
+        chooser.answer = FileChoice{m_dir->filePath(QStringLiteral("t.xls")), 0};
         ScriptedPrompter prompter;
         prompter.queue(PromptAnswer::No);
         RecordingOpener opener;
@@ -152,7 +140,7 @@ private slots:
 
     void saveDialogCancelledDoesNothing()
     {
-        FakeChooser chooser;
+        ScriptedFileChooser chooser;
         ScriptedPrompter prompter;
         RecordingOpener opener;
         QVERIFY(!exportDayFileInteractive(nullptr, m_day, prompter, chooser, opener, m_language));
@@ -166,8 +154,8 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a day file at all, not a day file at all, not a day file");
         f.close();
-        FakeChooser chooser;
-        chooser.answer = SaveFileChoice{m_dir->filePath(QStringLiteral("t.xls")), 0};
+        ScriptedFileChooser chooser;
+        chooser.answer = FileChoice{m_dir->filePath(QStringLiteral("t.xls")), 0};
         ScriptedPrompter prompter;
         RecordingOpener opener;
         QVERIFY(run(chooser, prompter, opener));
@@ -181,8 +169,8 @@ private slots:
     // the export stops, nothing is left in the folder and nothing is asked.
     void cancelInTheProgressDialog()
     {
-        FakeChooser chooser;
-        chooser.answer = SaveFileChoice{m_dir->filePath(QStringLiteral("t.xls")), 0};
+        ScriptedFileChooser chooser;
+        chooser.answer = FileChoice{m_dir->filePath(QStringLiteral("t.xls")), 0};
         ScriptedPrompter prompter;
         RecordingOpener opener;
         std::atomic<bool> gate{false};
@@ -216,8 +204,8 @@ private slots:
     // written.
     void aWorkerThatCannotStartIsReported()
     {
-        FakeChooser chooser;
-        chooser.answer = SaveFileChoice{m_dir->filePath(QStringLiteral("t.xls")), 0};
+        ScriptedFileChooser chooser;
+        chooser.answer = FileChoice{m_dir->filePath(QStringLiteral("t.xls")), 0};
         ScriptedPrompter prompter;
         RecordingOpener opener;
         ExportInteractiveOptions options;
@@ -237,7 +225,7 @@ private slots:
 private:
     // Starts the export of m_day and waits for its end (the rows are
     // written on a worker); nothing when it did not end.
-    std::optional<day_export::Result> run(FakeChooser& chooser, ScriptedPrompter& prompter,
+    std::optional<day_export::Result> run(ScriptedFileChooser& chooser, ScriptedPrompter& prompter,
                                           RecordingOpener& opener,
                                           const ExportInteractiveOptions& options = {})
     {

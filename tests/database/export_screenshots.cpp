@@ -72,8 +72,9 @@ int main(int argc, char** argv)
         row.date = QStringLiteral("07.03.2024");
         facts.alarmRows = {row};
         const QString page = tmp.filePath(QStringLiteral("report_%1.html").arg(suffix));
-        alarm_report::writeReport(page, alarm_report::build(alarm_report::loadTemplate(language),
-                                                            facts, catalogues, lang));
+        alarm_report::writeReport(
+            page, alarm_report::build(alarm_report::loadTemplate(languageOf(language)), facts,
+                                      catalogues, lang));
         CHtmlDialog viewer(nullptr, page, lang);
         viewer.resize(760, 560);
         viewer.show();

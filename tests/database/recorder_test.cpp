@@ -8,6 +8,7 @@
 #include "foundation/text_ids.h"
 #include "memory_profile_store.h"
 #include "support/fake_clock.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_prompter.h"
 
 #include <QDir>
@@ -24,7 +25,6 @@
 #include <optional>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -157,24 +157,6 @@ QByteArray record(uint16_t h, uint16_t m, uint16_t s, int32_t value)
     return QByteArray(reinterpret_cast<const char*>(r.data()), int(r.size()));
 }
 
-// Limits the size of files this process may write, as a full disk would.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN); // a refused write, not a dead process
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-
-private:
-    rlimit m_saved{};
-};
-
 } // namespace
 
 TEST(Recorder, RecordsTheLiveStateIntoTodaysFile)
@@ -183,7 +165,7 @@ TEST(Recorder, RecordsTheLiveStateIntoTodaysFile)
     rig.setOptions(0, 1);
     rig.recorder.loadOptions();
     rig.link.pollRunning = 1;
-    rig.link.linkState = 2;
+    rig.link.linkState = LinkState::Exchanging;
     rig.link.valuesRead = 1;
     rig.alarms.set(0, true);
     rig.alarms.set(7, true);
@@ -240,16 +222,17 @@ TEST(Recorder, ValuesNotReadFromAnAnsweringDeviceAreRecordedAsAGap)
     {
         const char* name;
         int32_t pollRunning;
-        int32_t linkState;
+        LinkState linkState;
         int32_t valuesRead;
         char flag;
     };
+    using enum LinkState;
     const Row rows[] = {
-        {"connected, no answer yet", 1, 0, 0, '0'},
-        {"first answers, pass not complete", 1, 2, 0, '0'},
-        {"requests unanswered", 1, 1, 1, '0'},
-        {"answering", 1, 2, 1, '1'},
-        {"disconnected", 0, 0, 0, '0'},
+        {"connected, no answer yet", 1, Idle, 0, '0'},
+        {"first answers, pass not complete", 1, Exchanging, 0, '0'},
+        {"requests unanswered", 1, NoAnswer, 1, '0'},
+        {"answering", 1, Exchanging, 1, '1'},
+        {"disconnected", 0, Idle, 0, '0'},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

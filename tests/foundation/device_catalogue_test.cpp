@@ -25,12 +25,12 @@ struct ExitRecorder
 
 QString ru(int id)
 {
-    return QString::fromUtf16(string_table::text(unsigned(id), 0));
+    return QString::fromUtf16(string_table::text(unsigned(id), Language::Russian));
 }
 
 QString en(int id)
 {
-    return QString::fromUtf16(string_table::text(unsigned(id), 1));
+    return QString::fromUtf16(string_table::text(unsigned(id), Language::English));
 }
 
 } // namespace
@@ -141,9 +141,11 @@ TEST(DeviceCatalogue, UnitLettersAreTheIntendedScript)
         {296, u"", u""},        {268, u"", u""},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(device_catalogue::unitPart(string_table::text(r.id, 0)), QString::fromUtf16(r.ru))
+        EXPECT_EQ(device_catalogue::unitPart(string_table::text(r.id, Language::Russian)),
+                  QString::fromUtf16(r.ru))
             << r.id;
-        EXPECT_EQ(device_catalogue::unitPart(string_table::text(r.id, 1)), QString::fromUtf16(r.en))
+        EXPECT_EQ(device_catalogue::unitPart(string_table::text(r.id, Language::English)),
+                  QString::fromUtf16(r.en))
             << r.id;
     }
 }
@@ -152,9 +154,9 @@ TEST(DeviceCatalogue, CatalogueNamesSplitIntoNameAndUnit)
 {
     // The Russian sensor names keep their double space; the name part stops
     // at the bar.
-    EXPECT_EQ(device_catalogue::namePart(string_table::text(283, 0)),
+    EXPECT_EQ(device_catalogue::namePart(string_table::text(283, Language::Russian)),
               QStringLiteral("Сопротивление  датчика СХ"));
-    EXPECT_EQ(device_catalogue::namePart(string_table::text(288, 1)),
+    EXPECT_EQ(device_catalogue::namePart(string_table::text(288, Language::English)),
               QStringLiteral("Current in phase L1"));
     for (int id = 251; id <= 296; ++id) {
         for (const QString& s : {ru(id), en(id)}) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-CLanguage languageOf(int language)
+CLanguage languageIn(int language)
 {
     CLanguage l;
     l.setLanguage(language);
@@ -38,9 +38,9 @@ TEST(FileError, TheReasonsAnOperatorCanActOnAreOwnWordsInBothLanguages)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::strerror(row.error));
-        EXPECT_EQ(file_error::reasonText(row.error, languageOf(0)),
+        EXPECT_EQ(file_error::reasonText(row.error, languageIn(0)),
                   QString::fromUtf16(row.russian));
-        EXPECT_EQ(file_error::reasonText(row.error, languageOf(1)),
+        EXPECT_EQ(file_error::reasonText(row.error, languageIn(1)),
                   QString::fromUtf16(row.english));
     }
 }
@@ -48,11 +48,11 @@ TEST(FileError, TheReasonsAnOperatorCanActOnAreOwnWordsInBothLanguages)
 TEST(FileError, AnyOtherReasonIsTheSystemsNumberAndText)
 {
     const QString system = QString::fromLocal8Bit(std::strerror(EMLINK));
-    EXPECT_EQ(file_error::reasonText(EMLINK, languageOf(1)),
+    EXPECT_EQ(file_error::reasonText(EMLINK, languageIn(1)),
               QString("system error %1: %2").arg(EMLINK).arg(system));
-    EXPECT_EQ(file_error::reasonText(EMLINK, languageOf(0)),
+    EXPECT_EQ(file_error::reasonText(EMLINK, languageIn(0)),
               QString("системная ошибка %1: %2").arg(EMLINK).arg(system));
-    EXPECT_TRUE(file_error::reasonText(0, languageOf(1)).isEmpty());
+    EXPECT_TRUE(file_error::reasonText(0, languageIn(1)).isEmpty());
 }
 
 TEST(FileError, MessagesNameTheFileAndTheReasonAndNeverAdviseDeleting)
@@ -60,7 +60,7 @@ TEST(FileError, MessagesNameTheFileAndTheReasonAndNeverAdviseDeleting)
     // A file name that looks like a placeholder stays as it is.
     const QString file = QStringLiteral("/data/%2 %1.db");
     for (int language : {0, 1}) {
-        const CLanguage l = languageOf(language);
+        const CLanguage l = languageIn(language);
         const QString written =
             file_error::fileMessage(file_error_text::kDayFileNotWritten, file, ENOSPC, l);
         EXPECT_TRUE(written.contains(file)) << written.toStdString();
@@ -72,10 +72,10 @@ TEST(FileError, MessagesNameTheFileAndTheReasonAndNeverAdviseDeleting)
                         .endsWith(file_error::reasonText(EROFS, l) + u'.'));
     }
     for (unsigned id = string_table::kFilesFirst; id < string_table::kFilesFirst + 20; ++id) {
-        const QString english = languageOf(1).text(id);
+        const QString english = languageIn(1).text(id);
         EXPECT_FALSE(english.isEmpty()) << id;
         EXPECT_FALSE(english.contains(QStringLiteral("delete"), Qt::CaseInsensitive)) << id;
-        EXPECT_FALSE(languageOf(0).text(id).contains(QStringLiteral("удалит"), Qt::CaseInsensitive))
+        EXPECT_FALSE(languageIn(0).text(id).contains(QStringLiteral("удалит"), Qt::CaseInsensitive))
             << id;
     }
 }

@@ -1,5 +1,6 @@
 #include "foundation/profile_file.h"
 #include "foundation/settings_record.h"
+#include "support/log_lines.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,24 +46,6 @@ QByteArray utf16BeFile(const QString& text)
     }
     return bytes;
 }
-
-// The lines the code under test writes to the log while it lives.
-class LogLines
-{
-public:
-    LogLines()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& line) { s_lines << line; });
-    }
-    ~LogLines() { qInstallMessageHandler(m_previous); }
-    const QStringList& lines() const { return s_lines; }
-
-private:
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
-};
 
 } // namespace
 

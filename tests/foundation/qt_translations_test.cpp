@@ -21,8 +21,8 @@ private slots:
 void QtTranslationsTest::missingTranslationsChangeNothing()
 {
     QTemporaryDir empty;
-    QVERIFY(!qt_translations::install(0, empty.path()));
-    QVERIFY2(!qt_translations::install(1, {}), "English needs none");
+    QVERIFY(!qt_translations::install(Language::Russian, empty.path()));
+    QVERIFY2(!qt_translations::install(Language::English, {}), "English needs none");
     QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No);
     QCOMPARE(box.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')),
              QStringLiteral("Yes"));
@@ -31,7 +31,8 @@ void QtTranslationsTest::missingTranslationsChangeNothing()
 void QtTranslationsTest::russianButtonsSpeakRussian()
 {
     // Runs after the test above (Qt Test keeps the declared order).
-    QVERIFY2(qt_translations::install(0, {}), "qt6-translations-l10n is part of the set-up");
+    QVERIFY2(qt_translations::install(Language::Russian, {}),
+             "qt6-translations-l10n is part of the set-up");
     QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No);
     QCOMPARE(box.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')),
              QStringLiteral("Да"));

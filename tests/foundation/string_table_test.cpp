@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr int kRussian = 0;
-constexpr int kEnglish = 1;
+constexpr Language kRussian = Language::Russian;
+constexpr Language kEnglish = Language::English;
 
-QString text(unsigned id, int language)
+QString text(unsigned id, Language language)
 {
     return QString::fromUtf16(string_table::text(id, language));
 }
@@ -49,10 +49,10 @@ bool isLatin(QChar c)
 TEST(StringTable, IdsOutsideTheTableGiveTheEmptyText)
 {
     for (unsigned id : {361u, 362u, 722u, unsigned(INT_MAX), UINT_MAX}) {
-        for (int language : {kRussian, kEnglish}) {
+        for (Language language : {kRussian, kEnglish}) {
             const char16_t* s = string_table::text(id, language);
             ASSERT_NE(s, nullptr) << id;
-            EXPECT_EQ(s[0], u'\0') << "id " << id << " language " << language;
+            EXPECT_EQ(s[0], u'\0') << "id " << id << " language " << int(language);
         }
     }
     // The last id inside the table is a real text.
@@ -83,12 +83,12 @@ TEST(StringTable, EveryIdHasATextInBothLanguages)
     EXPECT_TRUE(text(0, kRussian).isEmpty());
     EXPECT_TRUE(text(0, kEnglish).isEmpty());
     for (unsigned id = 1; id < string_table::kCount; ++id) {
-        for (int language : {kRussian, kEnglish}) {
+        for (Language language : {kRussian, kEnglish}) {
             if (kEmptyOnPurpose.contains(id)) {
                 EXPECT_TRUE(text(id, language).isEmpty()) << "id " << id;
             } else {
                 EXPECT_FALSE(text(id, language).isEmpty())
-                    << "id " << id << " language " << language;
+                    << "id " << id << " language " << int(language);
             }
         }
     }
@@ -120,13 +120,14 @@ TEST(StringTable, FormatSpecifiersAgreeBetweenLanguages)
 TEST(StringTable, LineBreaksAreCarriageReturnLineFeed)
 {
     for (unsigned id = 0; id < string_table::kCount; ++id) {
-        for (int language : {kRussian, kEnglish}) {
+        for (Language language : {kRussian, kEnglish}) {
             if (id == 69 && language == kRussian)
                 continue; // the one text with a bare line feed, kept as it is
             const QString s = text(id, language);
             for (qsizetype i = 0; i < s.size(); ++i) {
                 if (s[i] == u'\n') {
-                    EXPECT_TRUE(i > 0 && s[i - 1] == u'\r') << "id " << id << " lang " << language;
+                    EXPECT_TRUE(i > 0 && s[i - 1] == u'\r')
+                        << "id " << id << " lang " << int(language);
                 }
                 if (s[i] == u'\r') {
                     EXPECT_TRUE(i + 1 < s.size() && s[i + 1] == u'\n') << "id " << id;
@@ -145,7 +146,7 @@ TEST(StringTable, LettersAreNotMixedAcrossScripts)
     for (unsigned id = 0; id < string_table::kCount; ++id) {
         const QString en = text(id, kEnglish);
         EXPECT_FALSE(std::any_of(en.begin(), en.end(), isCyrillic)) << "id " << id;
-        for (int language : {kRussian, kEnglish}) {
+        for (Language language : {kRussian, kEnglish}) {
             for (auto it = word.globalMatch(text(id, language)); it.hasNext();) {
                 const QString w = it.next().captured(0);
                 EXPECT_FALSE(std::any_of(w.begin(), w.end(), isCyrillic) &&
@@ -165,7 +166,7 @@ TEST(StringTable, LettersAreNotMixedAcrossScripts)
 TEST(StringTable, UnitSuffixesStartWithASpace)
 {
     for (unsigned id : {15u, 16u, 17u, 22u, 23u, 24u, 25u, 26u, 27u}) {
-        for (int language : {kRussian, kEnglish})
+        for (Language language : {kRussian, kEnglish})
             EXPECT_TRUE(text(id, language).startsWith(u' ')) << "id " << id;
     }
     EXPECT_TRUE(text(26, kRussian).startsWith(QStringLiteral("  ")));
@@ -176,7 +177,7 @@ TEST(StringTable, FileFiltersAreDescriptionPatternAndClosingBars)
 {
     static const QRegularExpression filter(QStringLiteral(R"(^[^|]+\|\*\.\w+\|\|$)"));
     for (unsigned id : {82u, 202u, 224u}) {
-        for (int language : {kRussian, kEnglish})
+        for (Language language : {kRussian, kEnglish})
             EXPECT_TRUE(filter.match(text(id, language)).hasMatch())
                 << "id " << id << ": " << text(id, language).toStdString();
     }
@@ -190,4 +191,26 @@ TEST(StringTable, AboutBoxLinkCarriesTheSameAddressInBothLanguages)
     ASSERT_TRUE(ru.hasMatch());
     ASSERT_TRUE(en.hasMatch());
     EXPECT_EQ(ru.captured(1), en.captured(1));
+}
+
+// Our own texts are found by the id each carries, never by their place in
+// the block: every id lies in its block's range, none is used twice, and
+// the lookup gives exactly the text stored with it.
+TEST(StringTable, OwnTextsAreFoundByTheirOwnIds)
+{
+    QSet<unsigned> seen;
+    for (const string_table::OwnBlock* block : string_table::ownBlocks()) {
+        ASSERT_GT(block->count, 0u) << block->first;
+        for (const string_table::OwnText& t : *block) {
+            EXPECT_GE(t.id, block->first) << t.id;
+            EXPECT_LT(t.id, block->first + string_table::kBlockSize) << t.id;
+            EXPECT_FALSE(seen.contains(t.id)) << "id " << t.id << " used twice";
+            seen.insert(t.id);
+            EXPECT_EQ(string_table::text(t.id, kRussian), t.russian) << t.id;
+            EXPECT_EQ(string_table::text(t.id, kEnglish), t.english) << t.id;
+        }
+    }
+    // Between and after the texts of a block there is nothing.
+    EXPECT_EQ(text(string_table::kLinkFirst + string_table::kBlockSize - 1, kEnglish), QString());
+    EXPECT_EQ(text(string_table::kInstallFirst + string_table::kBlockSize, kEnglish), QString());
 }

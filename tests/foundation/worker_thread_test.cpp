@@ -2,6 +2,7 @@
 // and never doubled, a thread the system refuses, a stop that comes first.
 
 #include "foundation/worker_thread.h"
+#include "support/log_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -124,12 +125,16 @@ TEST(WorkerThread, AThreadThatNeverReportsFailsAfterTheGraceAndIsStopped)
 
 TEST(WorkerThread, AnExceptionEndsOnlyTheWorkerAndItCanBeLaunchedAgain)
 {
+    LogLines log;
     WorkerThread worker;
     ASSERT_TRUE(worker.launch([] { throw std::runtime_error("fault in the body"); }));
     ASSERT_TRUE(worker.waitStarted(10s));
     worker.join();
     EXPECT_FALSE(worker.running());
-    // What ended it is kept for its owner, not swallowed.
+    // What ended it is on the log, and kept for its owner, not swallowed.
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].contains(QStringLiteral("fault in the body")))
+        << log.lines()[0].toStdString();
     ASSERT_TRUE(worker.error());
     try {
         std::rethrow_exception(worker.error());

@@ -2,7 +2,6 @@
 // log is read on a worker (its Cancel, a worker that cannot start), the page
 // on disk, message 85 when it cannot be written, question 88 and the viewer.
 
-#include "database/save_file_chooser.h"
 #include "monitor/gui/alarm_log_command.h"
 
 #include "foundation/file_error.h"
@@ -11,8 +10,11 @@
 #include "station/register_map.h"
 #include "support/fake_clock.h"
 #include "support/fake_link.h"
+#include "support/file_size_limit.h"
 #include "support/monitor_parts.h"
+#include "support/scripted_file_chooser.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -23,18 +25,6 @@
 #include <system_error>
 
 namespace {
-
-class FakeChooser final : public SaveFileChooser
-{
-public:
-    std::optional<SaveFileChoice> answer;
-    std::vector<SaveFileRequest> asked;
-    std::optional<SaveFileChoice> chooseSave(const SaveFileRequest& request) override
-    {
-        asked.push_back(request);
-        return answer;
-    }
-};
 
 // Runs the command and waits for its end (the reading runs on a worker);
 // a command that never ends gives a value no outcome has.
@@ -56,7 +46,7 @@ class AlarmLogCommandTest : public QObject
     {
         FakeLink link;
         FakeClock clock{QDateTime(QDate(2024, 3, 7), QTime(10, 15, 0))};
-        FakeChooser chooser;
+        ScriptedFileChooser chooser;
         QStringList viewed;
         QString waitText;
         AlarmLogServices services{settings,
@@ -110,7 +100,7 @@ private slots:
         rig.settings.nLanguage = language;
         rig.language.setLanguage(language);
         QTemporaryDir dir;
-        rig.chooser.answer = SaveFileChoice{dir.filePath(QStringLiteral("report")), 0};
+        rig.chooser.answer = FileChoice{dir.filePath(QStringLiteral("report")), 0};
         rig.prompter.queue(PromptAnswer::Yes);
 
         QCOMPARE(runToEnd(rig.services), AlarmLogOutcome::Viewed);
@@ -139,7 +129,7 @@ private slots:
     {
         Rig rig;
         QTemporaryDir dir;
-        rig.chooser.answer = SaveFileChoice{dir.filePath(QStringLiteral("gone/report.html")), 0};
+        rig.chooser.answer = FileChoice{dir.filePath(QStringLiteral("gone/report.html")), 0};
         QCOMPARE(runToEnd(rig.services), AlarmLogOutcome::WriteFailed);
         QCOMPARE(rig.prompter.count(), size_t(1));
         // The maker's guess, then the reason the system gave.
@@ -147,6 +137,52 @@ private slots:
             rig.prompter.asked()[0].text,
             file_error::withReason(rig.text(report_text::kCantCreateReport), ENOENT, rig.language));
         QCOMPARE(rig.link.readCount(), size_t(0));
+    }
+
+    // A disk that fills up while the page is written: no report is
+    // announced, the operator reads why, and nothing new stands under the
+    // name; a report that was there stays as it was.
+    void aFullDiskLeavesNoPartReport_data()
+    {
+        QTest::addColumn<bool>("earlierReport");
+        QTest::newRow("new file") << false;
+        QTest::newRow("replacing a report") << true;
+    }
+
+    void aFullDiskLeavesNoPartReport()
+    {
+        QFETCH(bool, earlierReport);
+        Rig rig;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("report.html"));
+        if (earlierReport) {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier report");
+        }
+        rig.chooser.answer = FileChoice{path, 0};
+        AlarmLogOutcome outcome;
+        {
+            // Room for the folder check, not for the page.
+            FileSizeLimit fullDisk(256);
+            outcome = runToEnd(rig.services);
+        }
+        QCOMPARE(outcome, AlarmLogOutcome::WriteFailed);
+        QCOMPARE(rig.prompter.count(), size_t(1));
+        QCOMPARE(
+            rig.prompter.asked()[0].text,
+            file_error::withReason(rig.text(report_text::kCantCreateReport), EFBIG, rig.language));
+        QCOMPARE(rig.prompter.asked()[0].icon, PromptIcon::Error);
+        const QStringList left =
+            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (earlierReport) {
+            QCOMPARE(left, QStringList{QStringLiteral("report.html")});
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("earlier report"));
+        } else {
+            QCOMPARE(left, QStringList());
+        }
     }
 
     void cancelledDialogDoesNothing()
@@ -158,13 +194,26 @@ private slots:
     }
 
     // Cancel in the wait box ends the reading at its next request; no
-    // report is left under the name.
+    // report is left under the name, and a report that was there stays.
+    void cancelInTheWaitBoxStopsTheReading_data()
+    {
+        QTest::addColumn<bool>("earlierReport");
+        QTest::newRow("new file") << false;
+        QTest::newRow("replacing a report") << true;
+    }
+
     void cancelInTheWaitBoxStopsTheReading()
     {
+        QFETCH(bool, earlierReport);
         Rig rig;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("report.html"));
-        rig.chooser.answer = SaveFileChoice{path, 0};
+        if (earlierReport) {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier report");
+        }
+        rig.chooser.answer = FileChoice{path, 0};
         rig.link.holdReads(true);
         rig.services.onWaitShown = [&](QWidget* box) {
             QVERIFY(rig.link.waitForHeldReads(1));
@@ -177,7 +226,16 @@ private slots:
         QCOMPARE(runToEnd(rig.services), AlarmLogOutcome::Cancelled);
         QCOMPARE(rig.link.readCount(), size_t(1));
         QCOMPARE(rig.prompter.count(), size_t(0));
-        QVERIFY(!QFile::exists(path));
+        const QStringList left =
+            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (earlierReport) {
+            QCOMPARE(left, QStringList{QStringLiteral("report.html")});
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("earlier report"));
+        } else {
+            QCOMPARE(left, QStringList());
+        }
     }
 
     // No thread for the reading: the operator is told, the device is not
@@ -187,7 +245,7 @@ private slots:
         Rig rig;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("report.html"));
-        rig.chooser.answer = SaveFileChoice{path, 0};
+        rig.chooser.answer = FileChoice{path, 0};
         rig.services.worker.launcher = [](std::function<void()>) -> std::thread {
             throw std::system_error(
                 std::make_error_code(std::errc::resource_unavailable_try_again));
@@ -206,7 +264,7 @@ private slots:
         Rig rig;
         rig.settings.nLanguage = 1;
         QTemporaryDir dir;
-        rig.chooser.answer = SaveFileChoice{dir.filePath(QStringLiteral("r.html")), 0};
+        rig.chooser.answer = FileChoice{dir.filePath(QStringLiteral("r.html")), 0};
         rig.prompter.queue(PromptAnswer::No);
         QCOMPARE(runToEnd(rig.services), AlarmLogOutcome::Saved);
         const QString path = dir.filePath(QStringLiteral("r.html"));

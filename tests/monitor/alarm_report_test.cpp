@@ -156,8 +156,8 @@ TEST(DeviceLogReading, RetriesAndStopsAtTheFirstEmptyOrUnreadableRecord)
 // tables balanced.
 TEST_F(ReportRows, PagesOfBothLanguagesParse)
 {
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
+    for (Language language : {Language::Russian, Language::English}) {
+        SCOPED_TRACE(int(language));
         CLanguage lang;
         lang.setLanguage(language);
         const QByteArray templ = alarm_report::loadTemplate(language);
@@ -177,8 +177,8 @@ TEST_F(ReportRows, PagesOfBothLanguagesParse)
         EXPECT_FALSE(page.contains("<script>"));
         EXPECT_TRUE(page.contains("7.3.2024"));
         EXPECT_TRUE(page.contains("10:15:42"));
-        EXPECT_TRUE(page.contains(language == 1 ? "&quot;HLC-20&quot; : ID_16"
-                                                : "&quot;ХЛК-20&quot; : ID_16"));
+        EXPECT_TRUE(page.contains(language == Language::English ? "&quot;HLC-20&quot; : ID_16"
+                                                                : "&quot;ХЛК-20&quot; : ID_16"));
         EXPECT_EQ(page.count("<tr "), 2 + 2 + 1); // two header rows, 2 device rows, 1 list row
 
         QProcess python;

@@ -66,7 +66,7 @@ protected:
         EXPECT_EQ(values.pollRunning.load(), 0);
         EXPECT_EQ(values.firmwareVersion.load(), 0);
         EXPECT_EQ(values.linkWatchdog.load(), 0);
-        EXPECT_EQ(values.linkState.load(), 0);
+        EXPECT_EQ(values.linkState.load(), LinkState::Idle);
         EXPECT_EQ(values.connectedSeconds.load(), 0);
         EXPECT_FALSE(core().poll().hasThread());
         EXPECT_FALSE(link.isOpen());
@@ -298,32 +298,6 @@ TEST_F(Connection, MessagesWithFormattedValues)
     core().OnConnect();
     EXPECT_EQ(prompter.asked().back().text, formatTableText(text(text_id::kUnknownError), -120));
     EXPECT_TRUE(prompter.asked().back().text.contains("-120"));
-}
-
-TEST_F(Connection, IoErrorMessageIdsAndExceptionNames)
-{
-    const std::pair<int, int> ids[] = {{HL20_IO_ERROR, int(text_id::kIoError)},
-                                       {HL20_FRAME_FORMAT, int(text_id::kFrameFormatError)},
-                                       {HL20_TIMEOUT, int(text_id::kTimeoutError)},
-                                       {HL20_DEVICE_EXCEPTION, int(text_id::kDeviceException)},
-                                       {HL20_CHECKSUM, int(text_id::kChecksumError)},
-                                       {HL20_MALFORMED, int(text_id::kMalformedFrame)},
-                                       {HL20_NOT_OPEN, int(text_id::kPortNotOpen)},
-                                       {HL20_WRITE_MISMATCH, int(text_id::kWriteMismatch)},
-                                       {HL20_RX_OVERFLOW, int(text_id::kBufferOverflow)},
-                                       {-109, int(text_id::kUnknownError)},
-                                       {-1000, int(text_id::kUnknownError)}};
-    for (const auto& [result, expected] : ids) {
-        int id = 0;
-        ioErrorMessage(language, result, 1, &id);
-        EXPECT_EQ(id, expected) << result;
-    }
-    const char* names[] = {"UNCNOWN ERROR",      "ILLEGAL FUNCTION",     "ILLEGAL DATA ADDRESS",
-                           "ILLEGAL DATA VALUE", "SLAVE DEVICE FAILURE", "ACKNOWLEDGE",
-                           "SLAVE DEVICE BUSY",  "NEGATIVE ACKNOWLEDGE", "UNCNOWN ERROR"};
-    for (uint32_t code = 0; code < 9; ++code)
-        EXPECT_STREQ(exceptionName(code), names[code]) << code;
-    EXPECT_STREQ(exceptionName(0xFFFFFFFF), "UNCNOWN ERROR");
 }
 
 TEST_F(Connection, AShortIdentificationAnswerIsAFailedRead)

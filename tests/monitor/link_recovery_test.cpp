@@ -2,6 +2,7 @@
 // by the poll cycle with a growing pause, and a disconnect meanwhile that
 // leaves the link closed.
 
+#include "foundation/ipv4_text.h"
 #include "foundation/text_ids.h"
 #include "monitor/link_text_ids.h"
 #include "monitor/monitor_text.h"
@@ -69,7 +70,7 @@ protected:
     void beginTcpPolling()
     {
         core();
-        link.tcpOpen(ipAddressText(kAddress), kPort);
+        link.tcpOpen(ipv4::text(kAddress), kPort);
         core().poll().begin(settings);
         values.pollRunning.store(1);
         core().display().modify(

@@ -40,7 +40,7 @@ TEST_F(Timer, SilentDeviceRaisesAlarm31AndComesBackWithoutReconnecting)
     EXPECT_EQ(d.pumpRelay1, LampState::Off);
     EXPECT_EQ(d.windowWidthDu, kNarrowWindowDu);
     EXPECT_EQ(d.phaseVoltages[0], "0");
-    EXPECT_EQ(values.linkState.load(), 1);
+    EXPECT_EQ(values.linkState.load(), LinkState::NoAnswer);
     core().OnTimer();
     EXPECT_EQ(display().alarmRows.size(), 1u); // listed once
 

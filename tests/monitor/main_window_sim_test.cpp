@@ -4,10 +4,12 @@
 // connects or sends a command.
 
 #include "foundation/device_link.h"
+#include "foundation/link_result_text.h"
 #include "foundation/text_ids.h"
 #include "main_window_fixture.h"
 #include "monitor/gui/main_window_controls.h"
 #include "support/counting_link.h"
+#include "support/sim_monitor_rig.h"
 #include "support/sim_process.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_error_ctrl.h"
@@ -92,9 +94,7 @@ public:
             qWarning("hlc20-sim did not start: %s", error.c_str());
             return false;
         }
-        settings_record::setPortName(settings, QString::fromUtf16(settings_record::kModbusTcpPort));
-        settings.dwIpAddress = 0x7F000001;
-        settings.nTcpPort = sim.tcpPort();
+        pointSettingsAtSim(settings, sim, SimProcess::Transport::Tcp);
         settings.nTimeout = 300;
         settings.nUpdateRate = 0;
         deviceLink = &dll;
@@ -316,7 +316,7 @@ void MainWindowSimTest::silentDeviceIsDeclaredLostAndComesBack()
 
     // The cable is pulled: ten silent seconds later the device is lost.
     QVERIFY(f.command("silent on"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.linkValues().linkState.load(), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(w.linkValues().linkState.load(), LinkState::NoAnswer, kWait);
     for (int second = 0; second <= 10; ++second)
         w.OnTimer();
     QTRY_COMPARE_WITH_TIMEOUT(activeAlarms(list), QList<int>{31}, kWait);
@@ -419,9 +419,8 @@ void MainWindowSimTest::pumpCommandToASilentDeviceKeepsTheWindowAnswering()
           static_cast<long long>(gap.count()));
     QVERIFY2(gap < kLongestGap,
              qPrintable(QStringLiteral("the window stood still for %1 ms").arg(gap.count())));
-    QCOMPARE(
-        f.prompter.asked()[1].text,
-        f.language.text(text_id::kPumpOffNotConfirmed).arg(f.language.text(text_id::kIoError)));
+    QCOMPARE(f.prompter.asked()[1].text, f.language.text(text_id::kPumpOffNotConfirmed)
+                                             .arg(ioErrorMessage(f.language, HL20_TIMEOUT, 0)));
     QVERIFY2(!(f.reg(241) & 0x40), "the device never heard the command");
 }
 

@@ -468,9 +468,8 @@ void MainWindowTest::silentDeviceGetsThreeWritesThenError()
     for (const auto& write : writes)
         QCOMPARE(write, (FakeLink::Request{1, reg::kCommand, 1}));
     const PromptRequest error = lastQuestion(f.prompter);
-    QCOMPARE(
-        error.text,
-        f.language.text(text_id::kPumpOffNotConfirmed).arg(f.language.text(text_id::kIoError)));
+    QCOMPARE(error.text, f.language.text(text_id::kPumpOffNotConfirmed)
+                             .arg(f.language.text(text_id::kTimeoutError)));
     QCOMPARE(error.caption, f.language.text(text_id::kErrorCaption));
     QCOMPARE(error.icon, PromptIcon::Error);
 }

@@ -3,6 +3,7 @@
 // and in ASCII. The poll thread runs on real time against the real peer; the
 // one-second timer is called by hand.
 
+#include "foundation/link_result_text.h"
 #include "foundation/text_ids.h"
 #include "monitor/monitor_text.h"
 #include "support/eventually.h"
@@ -81,7 +82,7 @@ protected:
     bool tickShowsExchanging()
     {
         for (int tick = 0; tick < 5; ++tick) {
-            if (!eventually([&] { return rig.values.linkState.load() == 2; }))
+            if (!eventually([&] { return rig.values.linkState.load() == LinkState::Exchanging; }))
                 return false;
             rig.core().OnTimer();
             if (rig.display().activityPicture == 2)
@@ -173,8 +174,9 @@ TEST_P(MonitorOnSim, DisplayShowsTheSimulatorsRegisters)
         {"hysteresis", [&](auto& d) { return lamp(d.hysteresis); }, off},
         {"marker states",
          [](auto& d) {
-             return QString::asprintf("%d %d %d %d", d.markers[0].state, d.markers[1].state,
-                                      d.markers[2].state, d.markers[3].state);
+             return QString::asprintf("%d %d %d %d", int(d.markers[0].state),
+                                      int(d.markers[1].state), int(d.markers[2].state),
+                                      int(d.markers[3].state));
          },
          "2 2 6 1"},
         {"tank levels",
@@ -218,7 +220,7 @@ TEST_P(MonitorOnSim, DisplayShowsTheSimulatorsRegisters)
     EXPECT_EQ(rig.live.snapshot(), expected);
     for (int code : {0, 6, 16})
         EXPECT_TRUE(rig.flags.isSet(code)) << code;
-    EXPECT_EQ(rig.values.linkState.load(), 2);
+    EXPECT_EQ(rig.values.linkState.load(), LinkState::Exchanging);
 
     // The read rate: registers per second once the first second is over.
     EXPECT_TRUE(eventually([&] { return rig.values.readsPerSecond.load() > 10.0f; }));
@@ -241,7 +243,7 @@ TEST_P(MonitorOnSim, SilentDeviceRaisesAlarm31AndComesBackWithoutReconnecting)
     // any more; the watchdog still holds the ten seconds of the last answer.
     const int startedBefore = rig.link.started.load();
     ASSERT_TRUE(eventually([&] { return rig.link.started.load() >= startedBefore + 2; }));
-    EXPECT_EQ(rig.values.linkState.load(), 1);
+    EXPECT_EQ(rig.values.linkState.load(), LinkState::NoAnswer);
     EXPECT_EQ(rig.values.linkWatchdog.load(), PollCycle::kWatchdogSeconds);
     for (int second = 1; second <= 10; ++second) {
         rig.core().OnTimer();
@@ -324,13 +326,19 @@ TEST_P(MonitorOnSim, PumpCommandsReachTheCommandRegister)
     EXPECT_EQ(rig.link.writes.load(), 2);
     EXPECT_EQ(rig.prompter.count(), 0u);
 
-    // A device that refuses the command: every attempt, then id 70.
+    // A device that refuses the command: every attempt, then the message
+    // with the device's answer. The library keeps one exception code for
+    // all threads, so the poll thread stops first: its next answer would
+    // clear the code before the command reads it.
+    rig.core().poll().requestStop();
+    rig.core().poll().join();
     ASSERT_TRUE(sim.command("exception 237 4"));
     EXPECT_FALSE(rig.core().OnPumpOff());
     EXPECT_EQ(rig.link.writes.load(), 2 + rig.settings.nAttempts);
     ASSERT_EQ(rig.prompter.count(), 1u);
     EXPECT_EQ(rig.prompter.asked()[0].text,
-              rig.text(text_id::kPumpOffNotConfirmed).arg(rig.text(text_id::kIoError)));
+              rig.text(text_id::kPumpOffNotConfirmed)
+                  .arg(ioErrorMessage(rig.language, HL20_DEVICE_EXCEPTION, 4)));
     EXPECT_FALSE(remoteStop());
 }
 

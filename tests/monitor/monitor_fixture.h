@@ -29,7 +29,7 @@ inline void PrintTo(LampState s, std::ostream* os)
 }
 inline void PrintTo(const TankMarker& m, std::ostream* os)
 {
-    *os << "{" << m.text.toStdString() << ", " << m.state << "}";
+    *os << "{" << m.text.toStdString() << ", " << int(m.state) << "}";
 }
 inline void PrintTo(const AlarmRow& r, std::ostream* os)
 {

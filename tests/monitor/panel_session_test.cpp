@@ -3,6 +3,7 @@
 // is gone before the recorder is told to quit, both are gone before the
 // state they share, and a question open at the stop holds nothing up.
 
+#include "foundation/link_result_text.h"
 #include "foundation/profile_file.h"
 #include "foundation/text_ids.h"
 #include "hl20dll.h"
@@ -209,8 +210,8 @@ TEST_F(PanelSessionTest, PumpCommandsAreSentOnlyAfterConfirmationAndOnAWorker)
     EXPECT_TRUE(s.pumpOff());
     ASSERT_TRUE(owner.runNext());
     ASSERT_EQ(prompter.count(), 4u);
-    EXPECT_EQ(prompter.asked()[3].text,
-              language.text(text_id::kPumpOffNotConfirmed).arg(language.text(text_id::kIoError)));
+    EXPECT_EQ(prompter.asked()[3].text, language.text(text_id::kPumpOffNotConfirmed)
+                                            .arg(ioErrorMessage(language, HL20_TIMEOUT, 0)));
     s.stop();
 }
 

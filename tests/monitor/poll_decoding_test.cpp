@@ -111,10 +111,11 @@ TEST_F(PollDecoding, OneFullCycleGivesTheWholeDisplayState)
     expected.loadRelay = LampState::On;
     expected.fault = LampState::Blinking;
     expected.autoRestart = LampState::Blinking;
-    expected.markers = {TankMarker{text(text_id::kSensorDryRun) + ": 120 k", 3},
-                        TankMarker{text(text_id::kSensorBottomLevel) + ": 8 k", 2},
-                        TankMarker{text(text_id::kSensorTopLevel) + ": >500 k", 1},
-                        TankMarker{text(text_id::kSensorAlarmLevel) + ": 35 k", 1}};
+    expected.markers = {
+        TankMarker{text(text_id::kSensorDryRun) + ": 120 k", MarkerState::GreenBlinking},
+        TankMarker{text(text_id::kSensorBottomLevel) + ": 8 k", MarkerState::Green},
+        TankMarker{text(text_id::kSensorTopLevel) + ": >500 k", MarkerState::DarkGreen},
+        TankMarker{text(text_id::kSensorAlarmLevel) + ": 35 k", MarkerState::DarkGreen}};
     expected.tankLevel1 = 80; // filling: the dry-run level below
     expected.tankLevel2 = 50;
     expected.dryRunDelay = "15";
@@ -151,7 +152,7 @@ TEST_F(PollDecoding, OneFullCycleGivesTheWholeDisplayState)
               (LiveValues::Sample{120, 8, 501, 35, 15, 52, 49, 51, 3, 230, 231, 229, 1500, 45}));
     for (int i = 0; i < kAlarmCount; ++i)
         EXPECT_EQ(flags.isSet(i), i == 3 || i == 6 || i == 17) << "alarm " << i;
-    EXPECT_EQ(values.linkState.load(), 2);
+    EXPECT_EQ(values.linkState.load(), LinkState::Exchanging);
     EXPECT_EQ(values.linkWatchdog.load(), 10);
 }
 
@@ -252,16 +253,18 @@ TEST_F(PollDecoding, TankMarkersAndLevelsPerMode)
         int mode;
         int alarmSensor, dryRunSensor;
         unsigned dr, bl, tl, al; // two-bit fields of the status word
-        std::array<int, 4> states;
+        std::array<MarkerState, 4> states;
         int level1, level2;
         bool singleTank;
-    } cases[] = {
-        {1, 1, 1, 1, 0, 0, 0, {5, 6, 1, 1}, 5, 20, true},
-        {1, 1, 1, 3, 2, 2, 2, {2, 3, 1, 1}, 5, 80, true},
-        {2, 1, 1, 2, 3, 3, 3, {3, 2, 5, 5}, 80, 100, false},
-        {0, 0, 0, 3, 1, 1, 1, {0, 5, 6, 0}, 5, 5, false},
-        {3, 0, 1, 0, 3, 0, 3, {1, 2, 1, 0}, 5, 50, false},
-        {kUnread, 1, 1, 1, 0, 0, 0, {5, 6, 1, 1}, 0, 0, false},
+    };
+    using enum MarkerState;
+    const Case cases[] = {
+        {1, 1, 1, 1, 0, 0, 0, {Red, RedBlinking, DarkGreen, DarkGreen}, 5, 20, true},
+        {1, 1, 1, 3, 2, 2, 2, {Green, GreenBlinking, DarkGreen, DarkGreen}, 5, 80, true},
+        {2, 1, 1, 2, 3, 3, 3, {GreenBlinking, Green, Red, Red}, 80, 100, false},
+        {0, 0, 0, 3, 1, 1, 1, {Hidden, Red, RedBlinking, Hidden}, 5, 5, false},
+        {3, 0, 1, 0, 3, 0, 3, {DarkGreen, Green, DarkGreen, Hidden}, 5, 50, false},
+        {kUnread, 1, 1, 1, 0, 0, 0, {Red, RedBlinking, DarkGreen, DarkGreen}, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " dr " << c.dr << " bl " << c.bl
@@ -487,7 +490,7 @@ TEST_F(PollDecoding, FailedReadKeepsTheValuesAndMarksTheLink)
     link.setRegister(reg::kSensorResistances, 42);
     passes(1);
     const QString shown = display().markers[0].text;
-    EXPECT_EQ(values.linkState.load(), 2);
+    EXPECT_EQ(values.linkState.load(), LinkState::Exchanging);
 
     values.linkWatchdog.store(3);
     link.setRegister(reg::kSensorResistances, 43);
@@ -495,7 +498,7 @@ TEST_F(PollDecoding, FailedReadKeepsTheValuesAndMarksTheLink)
     passes(1); // the second pass reads only the sensors
     EXPECT_EQ(display().markers[0].text, shown);
     EXPECT_EQ(live.snapshot()[0], 42);
-    EXPECT_EQ(values.linkState.load(), 1);
+    EXPECT_EQ(values.linkState.load(), LinkState::NoAnswer);
     EXPECT_EQ(values.linkWatchdog.load(), 3);
 }
 
@@ -506,7 +509,7 @@ TEST_F(PollDecoding, AShortAnswerIsAFailedRead)
     link.setRegisters(reg::kSensorResistances, {7, 8, 9, 10});
     beginPolling();
     passes(1);
-    ASSERT_EQ(values.linkState.load(), 2);
+    ASSERT_EQ(values.linkState.load(), LinkState::Exchanging);
     link.setRegisters(reg::kSensorResistances, {1, 2, 3, 4});
     link.setShortAnswer(2);
     values.linkWatchdog.store(3);
@@ -515,7 +518,7 @@ TEST_F(PollDecoding, AShortAnswerIsAFailedRead)
     EXPECT_EQ(d.markers[1].text, text(text_id::kSensorBottomLevel) + ": 8 k");
     EXPECT_EQ(d.markers[2].text, text(text_id::kSensorTopLevel) + ": 9 k");
     EXPECT_EQ(live.snapshot()[3], 10) << "the last full reading stays";
-    EXPECT_EQ(values.linkState.load(), 1) << "counted as no answer";
+    EXPECT_EQ(values.linkState.load(), LinkState::NoAnswer) << "counted as no answer";
     EXPECT_EQ(values.linkWatchdog.load(), 3) << "a short answer does not feed the watchdog";
 }
 
@@ -526,7 +529,8 @@ TEST_F(PollDecoding, ValuesCountAsReadAfterTheFirstFullPassWithoutAFailure)
     beginPolling();
     link.queueReadResults({-102}); // the sensors of the first pass go unanswered
     passes(1);
-    EXPECT_EQ(values.linkState.load(), 2) << "later blocks of the pass answered";
+    EXPECT_EQ(values.linkState.load(), LinkState::Exchanging)
+        << "later blocks of the pass answered";
     EXPECT_EQ(values.valuesRead.load(), 0);
     passes(3);
     EXPECT_EQ(values.valuesRead.load(), 0) << "the passes between read only some values";

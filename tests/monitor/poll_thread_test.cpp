@@ -1,10 +1,13 @@
 // The poll thread itself: start, publish, stop, restart.
 
 #include "foundation/text_ids.h"
+#include "monitor/link_text_ids.h"
 #include "monitor_fixture.h"
 #include "station/register_map.h"
+#include "support/log_lines.h"
 
 #include <atomic>
+#include <stdexcept>
 
 namespace {
 
@@ -71,6 +74,39 @@ TEST_F(PollThread, RapidReconnectsNeverRunTwoThreads)
     const size_t reads = link.readCount();
     core().OnTimer();
     EXPECT_EQ(link.readCount(), reads);
+}
+
+// A fault that ends the poll thread is not swallowed: the log names it, the
+// window shows the link as failed at once and the device as lost at the
+// next tick, and Disconnect still ends the connection.
+TEST_F(PollThread, AnExceptionStopsThePollVisiblyAndIsLogged)
+{
+    LogLines log;
+    ASSERT_TRUE(core().OnConnect().connected);
+    link.setReadHook([](const FakeLink::Request& r) -> std::optional<int> {
+        if (r.first == reg::kStatus)
+            throw std::runtime_error("decoder fault");
+        return std::nullopt;
+    });
+    ASSERT_TRUE(eventually([&] {
+        return !core().poll().threadRunning() &&
+               display().linkStateText == text(text_id::kPollStopped);
+    }));
+    EXPECT_EQ(values.linkState.load(), LinkState::NoAnswer);
+    EXPECT_EQ(display().activityPicture, int(LinkState::NoAnswer));
+    const QStringList lines = log.lines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("decoder fault"))) << lines[0].toStdString();
+
+    core().OnTimer();
+    EXPECT_TRUE(core().alarms().isActive(PollCycle::kLostAlarm));
+    EXPECT_EQ(display().fault, LampState::Blinking);
+
+    link.setReadHook(nullptr);
+    core().OnConnect();
+    EXPECT_EQ(values.pollRunning.load(), 0);
+    EXPECT_FALSE(core().poll().hasThread());
+    EXPECT_EQ(display().linkStateText, text(text_id::kDisconnected));
 }
 
 } // namespace

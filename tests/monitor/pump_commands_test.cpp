@@ -24,14 +24,22 @@ TEST_F(Pump, AttemptsUntilConfirmed)
         std::vector<int> results; // of the writes in turn (all used); then confirmed
         size_t writes;
         bool confirmed;
+        const char* told; // the link's text in the message: the last attempt's result
     } cases[] = {
-        {PumpCommand::Auto, 3, {}, 1, true},
-        {PumpCommand::Off, 3, {-102, -107}, 3, true},
-        {PumpCommand::Off, 3, {-102, -102, -102}, 3, false},
-        {PumpCommand::Auto, 2, {-104, -100}, 2, false},
+        {PumpCommand::Auto, 3, {}, 1, true, ""},
+        {PumpCommand::Off, 3, {-102, -107}, 3, true, ""},
+        {PumpCommand::Off,
+         3,
+         {-102, -102, -102},
+         3,
+         false,
+         "Timeout error. No response from the device."},
+        {PumpCommand::Auto, 2, {-104, -100}, 2, false, "Error Input/Output"},
+        {PumpCommand::Auto, 2, {-100, -104}, 2, false, "Checksum error of the received packet."},
         // Only exactly 1 counts as a confirmed write.
-        {PumpCommand::Auto, 2, {2, 0}, 2, false},
-        {PumpCommand::Off, 0, {}, 0, false},
+        {PumpCommand::Auto, 2, {2, 0}, 2, false, "Uncnown error code 0."},
+        // Nothing was sent at all.
+        {PumpCommand::Off, 0, {}, 0, false, "Error Input/Output"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -54,7 +62,7 @@ TEST_F(Pump, AttemptsUntilConfirmed)
             const PromptRequest r = prompter.asked().back();
             EXPECT_EQ(r.text, text(c.command == PumpCommand::Auto ? text_id::kPumpAutoNotConfirmed
                                                                   : text_id::kPumpOffNotConfirmed)
-                                  .arg(text(text_id::kIoError)));
+                                  .arg(QString::fromUtf8(c.told)));
             EXPECT_EQ(r.caption, text(text_id::kErrorCaption));
             EXPECT_EQ(r.icon, PromptIcon::Error);
         }

@@ -133,8 +133,8 @@ TEST(ParamTexts, OwnTextsExistInBothLanguagesWithTheSamePlaceholders)
     ASSERT_EQ(block.first, string_table::kParamsFirst);
     ASSERT_GE(block.count, 28u);
     for (unsigned id = block.first + 1; id < block.first + block.count; ++id) {
-        const QString ru = QString::fromUtf16(string_table::text(id, 0));
-        const QString en = QString::fromUtf16(string_table::text(id, 1));
+        const QString ru = QString::fromUtf16(string_table::text(id, Language::Russian));
+        const QString en = QString::fromUtf16(string_table::text(id, Language::English));
         EXPECT_FALSE(ru.isEmpty()) << id;
         EXPECT_FALSE(en.isEmpty()) << id;
         for (const char* p : {"%1", "%2", "%3", "%4"})

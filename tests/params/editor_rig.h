@@ -6,32 +6,13 @@
 #include "foundation/language.h"
 #include "foundation/settings_record.h"
 #include "params/gui/param_editor_window.h"
-#include "params/param_file_dialogs.h"
 #include "support/fake_clock.h"
 #include "support/fake_link.h"
+#include "support/scripted_file_chooser.h"
 #include "support/scripted_prompter.h"
 
 #include <QStringList>
 #include <memory>
-
-class ScriptedFileDialogs final : public ParamFileDialogs
-{
-public:
-    QString saveFile(const QString& proposedName, const QString& filter, const QString&) override
-    {
-        proposed << proposedName;
-        filters << filter;
-        return path;
-    }
-    QString openFile(const QString& filter, const QString&) override
-    {
-        filters << filter;
-        return path;
-    }
-    QString path; // empty: the operator cancels
-    QStringList proposed;
-    QStringList filters;
-};
 
 struct EditorRig
 {
@@ -72,5 +53,5 @@ struct EditorRig
     DeviceLink& link;
     ScriptedPrompter prompter;
     FakeClock clock;
-    ScriptedFileDialogs dialogs;
+    ScriptedFileChooser dialogs;
 };

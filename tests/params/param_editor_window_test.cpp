@@ -307,18 +307,18 @@ void ParamEditorWindowTest::printoutHoldsTheParameterSet()
 {
     EditorRig rig;
     QTemporaryDir dir;
-    rig.dialogs.path = dir.filePath(QStringLiteral("record.html"));
+    rig.dialogs.answer = FileChoice{dir.filePath(QStringLiteral("record.html"))};
     CSettDevDlg dlg(rig.session(7, false));
     dlg.model().item(0).setRegisterValue(2);
     button(&dlg, CSettDevDlg::kPrintButton)->click();
-    QFile f(rig.dialogs.path);
+    QFile f(rig.dialogs.answer->path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(f.readAll());
     QVERIFY(
         html.contains(QStringLiteral("<td>[ 150 address ] odE : Operation mode</td><td>2</td>")));
     QVERIFY(html.contains(QStringLiteral("Firmware version: 7")));
     QVERIFY(html.contains(QStringLiteral("Date: 12.12.2026 12:00")));
-    QCOMPARE(rig.dialogs.proposed.back(), QStringLiteral("hlc20_20261212"));
+    QCOMPARE(rig.dialogs.asked.back().defaultName, QStringLiteral("hlc20_20261212"));
 }
 
 void ParamEditorWindowTest::startOpensOneEditorAndBringsItForward()

@@ -117,6 +117,7 @@ TEST_F(ParamFileTest, AKeyThatCannotBeWrittenAsksCancelTryContinue)
     EXPECT_EQ(param_file::SaveParameterFile(path("blocked.hlc20"), model, prompter),
               param_file::Outcome::Cancelled);
     ASSERT_EQ(prompter.count(), 1u);
+    // The reason is the system's: what stands there is a folder.
     EXPECT_EQ(prompter.asked()[0].text,
               QStringLiteral("Error save param 'address:150'\r\n\"[ 150 address ] odE : Operation "
                              "mode\"\r\nReason: a folder stands in the place of the file."));

@@ -135,8 +135,10 @@ TEST_P(ReadFailure, AsksAndDoesWhatTheOperatorChose)
     ASSERT_EQ(prompter.count(), c.answers.size());
     const auto asked = prompter.asked();
     const PromptRequest& q = asked[0];
+    // What failed, then what the link said.
     EXPECT_EQ(q.text,
-              QStringLiteral("Error load param 'address:152'\r\n\"[ 152 address ] M9C : MZR-9\""));
+              QStringLiteral("Error load param 'address:152'\r\n\"[ 152 address ] M9C : MZR-9\"\r\n"
+                             "Link: Timeout error. No response from the device."));
     EXPECT_EQ(q.caption, QStringLiteral("Warning"));
     EXPECT_EQ(q.buttons, PromptButtons::CancelTryContinue);
     EXPECT_EQ(defaultAnswer(q), PromptAnswer::TryAgain);
@@ -237,6 +239,7 @@ struct WriteCase
     IoOutcome outcome;
     std::vector<int> markedAfter;
     size_t writes;
+    const char* told; // the link's text for the last attempt before the question
 };
 
 class WriteFailure : public ParamIoTest, public ::testing::WithParamInterface<WriteCase>
@@ -260,16 +263,36 @@ TEST_P(WriteFailure, AsksAndDoesWhatTheOperatorChose)
 
     ASSERT_EQ(prompter.count(), c.answers.size());
     EXPECT_EQ(prompter.asked()[0].text,
-              QStringLiteral("Error save param 'address:152'\r\n\"[ 152 address ] M9C : MZR-9\""));
+              QStringLiteral("Error save param 'address:152'\r\n\"[ 152 address ] M9C : MZR-9\"\r\n"
+                             "Link: ") +
+                  QString::fromUtf8(c.told));
     EXPECT_EQ(markedRegisters(), c.markedAfter);
     EXPECT_EQ(link.writes().size(), c.writes);
     EXPECT_EQ(sink.positions.back(), 0);
 }
 
 const WriteCase kWriteFailures[] = {
-    {"Cancel", {PromptAnswer::Cancel}, {-102, -102}, IoOutcome::Cancelled, {152, 178}, 3},
-    {"TryAgain", {PromptAnswer::TryAgain}, {-102, -103, 1}, IoOutcome::Completed, {}, 5},
-    {"Continue", {PromptAnswer::Continue}, {-102, -102}, IoOutcome::Completed, {152}, 4},
+    {"Cancel",
+     {PromptAnswer::Cancel},
+     {-102, -102},
+     IoOutcome::Cancelled,
+     {152, 178},
+     3,
+     "Timeout error. No response from the device."},
+    {"TryAgain",
+     {PromptAnswer::TryAgain},
+     {-102, -103, 1},
+     IoOutcome::Completed,
+     {},
+     5,
+     "The device returned an error of 0x00 'UNCNOWN ERROR'."},
+    {"Continue",
+     {PromptAnswer::Continue},
+     {-102, -102},
+     IoOutcome::Completed,
+     {152},
+     4,
+     "Timeout error. No response from the device."},
 };
 INSTANTIATE_TEST_SUITE_P(Write, WriteFailure, ::testing::ValuesIn(kWriteFailures),
                          [](const auto& info) { return std::string(info.param.label); });
@@ -313,7 +336,7 @@ TEST_F(ParamIoTest, RestartSendsCommand88OnceBetweenItsPausesAndReportsAFailure)
     EXPECT_EQ(
         prompter.asked()[0].text,
         QStringLiteral("The device did not accept the restart command (code -102). It was not "
-                       "restarted."));
+                       "restarted.\r\nLink: Timeout error. No response from the device."));
     EXPECT_EQ(prompter.asked()[0].icon, PromptIcon::Error);
 }
 

@@ -36,7 +36,7 @@ void SplashWindowTest::picksThePictureOfTheLanguage()
     QFETCH(QString, picture);
     CLanguage language;
     language.setLanguage(nLanguage);
-    CInitialDlg splash(nLanguage, language, 1h);
+    CInitialDlg splash(languageOf(nLanguage), language, 1h);
     QVERIFY(splash.pictureResource().endsWith(picture));
     QVERIFY(splash.hasPicture());
     QCOMPARE(splash.size(), QSize(560, 340));
@@ -50,7 +50,7 @@ void SplashWindowTest::picksThePictureOfTheLanguage()
 void SplashWindowTest::keysAndCloseDoNotEndIt()
 {
     CLanguage language;
-    CInitialDlg splash(0, language, 1h);
+    CInitialDlg splash(Language::Russian, language, 1h);
     splash.open();
     QVERIFY(QTest::qWaitForWindowExposed(&splash));
     QTest::keyClick(&splash, Qt::Key_Escape);
@@ -65,7 +65,7 @@ void SplashWindowTest::keysAndCloseDoNotEndIt()
 void SplashWindowTest::endsWithOkWhenTheTimeIsUp()
 {
     CLanguage language;
-    CInitialDlg splash(1, language, 20ms);
+    CInitialDlg splash(Language::English, language, 20ms);
     splash.open();
     QTRY_VERIFY_WITH_TIMEOUT(!splash.isVisible(), 30000);
     QCOMPARE(splash.result(), int(QDialog::Accepted));
@@ -75,9 +75,9 @@ void SplashWindowTest::picturesLookDifferentAndAreSaved()
 {
     CLanguage ru;
     CLanguage en;
-    en.setLanguage(1);
-    CInitialDlg ruSplash(0, ru, 1h);
-    CInitialDlg enSplash(1, en, 1h);
+    en.setLanguage(Language::English);
+    CInitialDlg ruSplash(Language::Russian, ru, 1h);
+    CInitialDlg enSplash(Language::English, en, 1h);
     const QImage ruImage = ruSplash.grab().toImage();
     const QImage enImage = enSplash.grab().toImage();
     // Kept beside the test for a look by eye.

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 struct RecordingWindows final : StartupWindows
@@ -16,8 +18,8 @@ struct RecordingWindows final : StartupWindows
     bool splashResult = true;
     int splashRuns = 0;
     int mainRuns = 0;
-    int splashLanguage = -1;         // m_Language at the splash
-    int splashSettingsLanguage = -1; // nLanguage at the splash
+    std::optional<Language> splashLanguage; // m_Language at the splash
+    int splashSettingsLanguage = -1;        // nLanguage at the splash
     bool guardHeldDuringMain = false;
     QString lockDir;
 
@@ -224,8 +226,12 @@ TEST(Startup, LanguageRule)
     const struct
     {
         int32_t stored;
-        int language;
-    } rows[] = {{0, 0}, {1, 1}, {2, 0}, {7, 0}, {-1, 0}};
+        Language language;
+    } rows[] = {{0, Language::Russian},
+                {1, Language::English},
+                {2, Language::Russian},
+                {7, Language::Russian},
+                {-1, Language::Russian}};
     for (const auto& r : rows) {
         _tagSTRUCT_SETTINGS st;
         LoadDefaultSettings(st);

@@ -62,39 +62,6 @@ TEST(SettingsRules, DataBitsFollowTheProtocol)
     EXPECT_EQ(dataBitsForProtocol(kRtu), kEightBits);
 }
 
-TEST(SettingsRules, Ipv4AddressesForOneHost)
-{
-    struct Row
-    {
-        const char* text;
-        std::optional<uint32_t> address;
-    };
-    const Row rows[] = {
-        {"127.0.0.1", 0x7F000001},
-        {"192.168.0.10", 0xC0A8000A},
-        {" 10.0.0.255 ", 0x0A0000FF},
-        {"223.255.255.254", 0xDFFFFFFE},
-        {"0.0.0.0", {}},
-        {"0.1.2.3", {}},
-        {"224.0.0.1", {}},
-        {"255.255.255.255", {}},
-        {"256.1.1.1", {}},
-        {"1.2.3", {}},
-        {"1.2.3.4.5", {}},
-        {"1..3.4", {}},
-        {"a.b.c.d", {}},
-        {"1.2.3.-4", {}},
-        {"1.2.3.0004", {}},
-        {"", {}},
-    };
-    for (const Row& r : rows) {
-        EXPECT_EQ(parseIpv4(QString::fromUtf8(r.text)), r.address) << r.text;
-        if (r.address) {
-            EXPECT_EQ(parseIpv4(formatIpv4(*r.address)), r.address) << r.text;
-        }
-    }
-}
-
 class SettingsFormTest : public ::testing::Test
 {
 protected:
@@ -301,8 +268,8 @@ TEST(SettingsTexts, BothLanguagesWithTheSameArguments)
     ASSERT_EQ(tools_text::kStatusName, block.first + block.count - 1);
     static const QRegularExpression argument(QStringLiteral("%[1-9]"));
     for (unsigned id = block.first; id < block.first + block.count; ++id) {
-        const QString ru = QString::fromUtf16(string_table::text(id, 0));
-        const QString en = QString::fromUtf16(string_table::text(id, 1));
+        const QString ru = QString::fromUtf16(string_table::text(id, Language::Russian));
+        const QString en = QString::fromUtf16(string_table::text(id, Language::English));
         EXPECT_FALSE(ru.isEmpty()) << id;
         EXPECT_FALSE(en.isEmpty()) << id;
         QStringList ruArgs, enArgs;

@@ -2,6 +2,7 @@
 // PNG files, for looking at them: widget_gallery <folder>. Run it with
 // QT_SCALE_FACTOR=2 to see the high-DPI rendering.
 
+#include "foundation/colorref.h"
 #include "foundation/text_ids.h"
 #include "station/alarm_row.h"
 #include "widgets/color_rect.h"
@@ -9,7 +10,6 @@
 #include "widgets/icon_button.h"
 #include "widgets/list_error_ctrl.h"
 #include "widgets/picture_catalog.h"
-#include "widgets/state/colorref.h"
 #include "widgets/water_tank.h"
 #include "widgets/xicon.h"
 #include "widgets/xlabel.h"
@@ -63,7 +63,7 @@ CWaterTank* tank(QWidget* parent, const CLanguage& lang, int mode, int l1, int l
     t->SetLevels(l1, l2);
     for (int i = 0; i < 4; ++i) {
         t->SetMarkerState(i, states[size_t(i)]);
-        const QString name = QString::fromUtf16(kShort[lang.language()][i]);
+        const QString name = QString::fromUtf16(kShort[size_t(lang.language())][i]);
         t->SetMarkerText(i, kohm[size_t(i)] > 500
                                 ? name + QStringLiteral(": >500 k")
                                 : QStringLiteral("%1: %2 k").arg(name).arg(kohm[size_t(i)]));
@@ -80,7 +80,7 @@ void tanks(const QString& folder, const CLanguage& lang)
     tank(w, lang, 0, 100, 0, {0, 3, 6, 5}, 103, {0, 499, 2, 1})->move(220, 10);
     tank(w, lang, 1, 20, 80, {5, 2, 1, 1}, 85, {5, 0, 450, 501})->move(430, 10);
     tank(w, lang, 1, 50, 100, {3, 6, 2, 4}, 106, {120, 33, 44, 55})->move(640, 10);
-    save(w, folder, QStringLiteral("tanks_%1").arg(lang.language()));
+    save(w, folder, QStringLiteral("tanks_%1").arg(int(lang.language())));
     delete w;
 }
 
@@ -127,7 +127,7 @@ void lamps(const QString& folder, const CLanguage& lang)
         }
         y += 34;
     }
-    save(w, folder, QStringLiteral("lamps_%1").arg(lang.language()));
+    save(w, folder, QStringLiteral("lamps_%1").arg(int(lang.language())));
     delete w;
 }
 
@@ -230,14 +230,14 @@ void alarms(const QString& folder, const CLanguage& lang)
         r.sequence = uint32_t(8 - i);
         r.active = i < 2;
         r.codeText = QString::number(r.code);
-        r.name = QString::fromUtf16(names[lang.language()][i % 3]);
+        r.name = QString::fromUtf16(names[size_t(lang.language())][i % 3]);
         r.value = QStringLiteral("12.5 A");
         r.time = QStringLiteral("12:%1:07").arg(10 + i);
         r.date = QStringLiteral("12.12.2026");
         rows.append(r);
     }
     list->setRows(rows);
-    save(list, folder, QStringLiteral("alarms_%1").arg(lang.language()));
+    save(list, folder, QStringLiteral("alarms_%1").arg(int(lang.language())));
     delete list;
 }
 
@@ -351,7 +351,7 @@ void panelSheet(const QString& folder, const CLanguage& lang)
     now->SetPointSize(8);
     now->SetTextColor(0);
 
-    save(w, folder, QStringLiteral("panel_%1").arg(lang.language()));
+    save(w, folder, QStringLiteral("panel_%1").arg(int(lang.language())));
     delete w;
 }
 

@@ -1,8 +1,8 @@
 // The rules of the display widgets, driven tick by tick without a widget:
 // lamp timing, tank levels, waves and markers, the heat chart.
 
+#include "foundation/colorref.h"
 #include "foundation/text_ids.h"
-#include "widgets/state/colorref.h"
 #include "widgets/state/led_blinker.h"
 #include "widgets/state/strip_chart.h"
 #include "widgets/state/tick_timer.h"

@@ -1,12 +1,12 @@
 #include "tools/gui/find_device_window.h"
 
+#include "foundation/gui/window_colours.h"
 #include "foundation/language.h"
 #include "foundation/prompter.h"
 #include "foundation/settings_record.h"
 #include "tools/gui/tool_window_style.h"
 #include "tools/tools_text.h"
 #include "widgets/dialog_units.h"
-#include "widgets/widget_painting.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -52,7 +52,7 @@ CFindDeviceDlg::CFindDeviceDlg(DeviceSearch& search, QStringList ports, SearchOp
     setObjectName(QStringLiteral("findDeviceWindow"));
     setWindowTitle(language.text(tt::kFindTitle));
     setFont(dialogFont());
-    tool_window::applyColours(this, colours.background, colours.text, colours.value);
+    window_colours::paint(this, colours.background, colours.text, colours.value);
     createControls(record, colours);
     setFixedSize(m_units.x(kWidthDu), m_units.y(kHeightDu));
 
@@ -134,8 +134,8 @@ void CFindDeviceDlg::createControls(const _tagSTRUCT_SETTINGS& record, FindDevic
     m_list->headerItem()->setTextAlignment(kSettingsColumn, Qt::AlignCenter);
     // The list in the record's colours: background and value colour.
     QPalette pal = m_list->palette();
-    pal.setColor(QPalette::Base, widget_painting::fromColorRef(record.crBackground));
-    pal.setColor(QPalette::Text, widget_painting::fromColorRef(record.crValue));
+    pal.setColor(QPalette::Base, window_colours::fromColorRef(record.crBackground));
+    pal.setColor(QPalette::Text, window_colours::fromColorRef(record.crValue));
     m_list->setPalette(pal);
     place(m_list, kFoundList);
     // Port paths are longer than the COMn of old: the port column takes
@@ -181,13 +181,10 @@ void CFindDeviceDlg::OnStartStop()
         return;
     }
     m_startStop->setEnabled(false);
-    PromptRequest question;
-    question.caption = m_language.text(tt::kWarningCaption);
-    question.text = m_language.text(tt::kFindQuestion);
-    question.icon = PromptIcon::Warning;
-    question.buttons = PromptButtons::YesNo;
     // No leaves only Cancel, as the operator chose not to search.
-    if (m_prompter.ask(question) != PromptAnswer::Yes)
+    if (m_prompter.ask(yesNoQuestion(m_language.text(tt::kWarningCaption),
+                                     m_language.text(tt::kFindQuestion), PromptIcon::Warning)) !=
+        PromptAnswer::Yes)
         return;
 
     m_options.stopAtFirst = m_stopAtFirst->isChecked();
@@ -205,11 +202,8 @@ void CFindDeviceDlg::OnStartStop()
         m_searching = false;
         m_startStop->setText(tool_window::plain(m_language.text(tt::kStartFind)));
         showIdle();
-        PromptRequest failed;
-        failed.caption = m_language.text(tt::kErrorCaption);
-        failed.text = m_language.text(tt::kThreadFailed);
-        failed.icon = PromptIcon::Error;
-        m_prompter.ask(failed);
+        m_prompter.ask(messageBox(m_language.text(tt::kErrorCaption),
+                                  m_language.text(tt::kThreadFailed), PromptIcon::Error));
     }
 }
 
@@ -271,11 +265,8 @@ void CFindDeviceDlg::render()
             return;
         }
         if (!s.accessNote.isEmpty()) {
-            PromptRequest note;
-            note.caption = m_language.text(tt::kWarningCaption);
-            note.text = s.accessNote;
-            note.icon = PromptIcon::Warning;
-            m_prompter.ask(note);
+            m_prompter.ask(messageBox(m_language.text(tt::kWarningCaption), s.accessNote,
+                                      PromptIcon::Warning));
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "tools/gui/settings_window.h"
 
 #include "foundation/file_error.h"
+#include "foundation/gui/window_colours.h"
 #include "foundation/language.h"
 #include "foundation/profile_store.h"
 #include "foundation/prompter.h"
@@ -13,7 +14,6 @@
 #include "widgets/dialog_color_chooser.h"
 #include "widgets/dialog_units.h"
 #include "widgets/panel_group_box.h"
-#include "widgets/widget_painting.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -142,8 +142,8 @@ CSettingsDlg::CSettingsDlg(SettingsWindowServices services, QWidget* parent)
     setWindowTitle(m_services.language.text(tt::kSettingsTitle));
     setFont(dialogFont());
     const QPalette system = QApplication::palette();
-    m_systemBackground = widget_painting::toColorRef(system.color(QPalette::Button));
-    m_systemText = widget_painting::toColorRef(system.color(QPalette::WindowText));
+    m_systemBackground = window_colours::toColorRef(system.color(QPalette::Button));
+    m_systemText = window_colours::toColorRef(system.color(QPalette::WindowText));
 
     createControls();
     showEntry(SettingsForm::load(m_services.settings));
@@ -391,12 +391,12 @@ void CSettingsDlg::showStyle(bool announce)
     for (QPushButton* b : {m_changeBackground, m_changeText, m_changeValue})
         b->setEnabled(colours);
     if (colours)
-        tool_window::applyColours(this, m_background->color(), m_text->color(), m_value->color());
+        window_colours::paint(this, m_background->color(), m_text->color(), m_value->color());
     else
-        tool_window::applyColours(this, m_systemBackground, m_systemText, m_systemText);
+        window_colours::paint(this, m_systemBackground, m_systemText, m_systemText);
     for (CColorRect* s : {m_background, m_text, m_value}) {
         s->setAccessibleDescription(
-            widget_painting::fromColorRef(s->color()).name(QColor::HexRgb).toUpper());
+            window_colours::fromColorRef(s->color()).name(QColor::HexRgb).toUpper());
     }
     if (announce)
         notice(tt::kRestartNotice, tt::kDeviceName, PromptIcon::Information);
@@ -415,11 +415,7 @@ void CSettingsDlg::notice(unsigned textId, unsigned captionId, PromptIcon icon)
 
 void CSettingsDlg::notice(const QString& text, unsigned captionId, PromptIcon icon)
 {
-    PromptRequest r;
-    r.caption = m_services.language.text(captionId);
-    r.text = text;
-    r.icon = icon;
-    m_services.prompter.ask(r);
+    m_services.prompter.ask(messageBox(m_services.language.text(captionId), text, icon));
 }
 
 bool CSettingsDlg::refuseIfInvalid()
@@ -427,11 +423,7 @@ bool CSettingsDlg::refuseIfInvalid()
     const std::optional<SettingsRefusal> refusal = m_form.check(entry());
     if (!refusal)
         return false;
-    PromptRequest r;
-    r.caption = m_services.language.text(tt::kErrorCaption);
-    r.text = refusal->message;
-    r.icon = PromptIcon::Error;
-    m_services.prompter.ask(r);
+    notice(refusal->message, tt::kErrorCaption, PromptIcon::Error);
     QWidget* field = m_port;
     switch (refusal->field) {
     case SettingsField::Port:
@@ -500,12 +492,9 @@ void CSettingsDlg::OnSave()
 
 void CSettingsDlg::OnReset()
 {
-    PromptRequest q;
-    q.caption = m_services.language.text(tt::kSettingsTitle);
-    q.text = m_services.language.text(tt::kResetQuestion);
-    q.icon = PromptIcon::Warning;
-    q.buttons = PromptButtons::YesNo;
-    if (m_services.prompter.ask(q) != PromptAnswer::Yes)
+    if (m_services.prompter.ask(yesNoQuestion(m_services.language.text(tt::kSettingsTitle),
+                                              m_services.language.text(tt::kResetQuestion),
+                                              PromptIcon::Warning)) != PromptAnswer::Yes)
         return;
     LoadDefaultSettings(m_services.settings);
     showEntry(SettingsForm::load(m_services.settings));

@@ -5,7 +5,7 @@
 // bottom) and every (width - 3) ticks draws a red time mark. Pixels are
 // COLORREF values; the widget adds the two reference lines and their texts.
 
-#include "widgets/state/colorref.h"
+#include "foundation/colorref.h"
 
 #include <cstddef>
 #include <cstdint>

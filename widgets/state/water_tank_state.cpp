@@ -1,7 +1,8 @@
 #include "widgets/state/water_tank_state.h"
 
+#include "foundation/colorref.h"
 #include "foundation/text_ids.h"
-#include "widgets/state/colorref.h"
+#include "widgets/state/marker_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,7 @@ WaterTankState::WaterTankState(const CLanguage& language)
         m.color4 = colorref::rgb(255, 0, 0);
         m.text = language.text(kShortNameIds[i]) + QStringLiteral(": 0 k");
         m.level = kMarkerLevels[i];
-        m.state = 0;
+        m.state = int32_t(MarkerState::Hidden);
     }
 }
 
@@ -86,7 +87,7 @@ void WaterTankState::reset()
     m_wavePhase = 0;
     m_blink = 0;
     for (auto& m : m_markers)
-        m.state = 0;
+        m.state = int32_t(MarkerState::Hidden);
 }
 
 void WaterTankState::tick()
@@ -106,22 +107,24 @@ std::optional<uint32_t> WaterTankState::markerFill(int index) const
         return std::nullopt;
     const _WATER_MARKER& m = m_markers[size_t(index)];
     const bool first = m_blink < kBlinkFirstColourTicks;
-    switch (m.state) {
-    case 1:
+    switch (MarkerState(m.state)) {
+    case MarkerState::DarkGreen:
         return m.color1;
-    case 2:
+    case MarkerState::Green:
         return m.color2;
-    case 3:
+    case MarkerState::GreenBlinking:
         return first ? m.color1 : m.color2;
-    case 4:
+    case MarkerState::DarkRed:
         return m.color3;
-    case 5:
+    case MarkerState::Red:
         return m.color4;
-    case 6:
+    case MarkerState::RedBlinking:
         return first ? m.color3 : m.color4;
-    default:
-        return std::nullopt;
+    case MarkerState::Hidden:
+        break;
     }
+    // Hidden, and any state outside 0..6.
+    return std::nullopt;
 }
 
 std::span<const WaterTankState::Reservoir> WaterTankState::reservoirs(int mode)
