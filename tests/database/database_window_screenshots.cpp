@@ -10,8 +10,8 @@
 #include "foundation/language.h"
 #include "foundation/settings_record.h"
 #include "memory_profile_store.h"
+#include "support/scripted_colour_chooser.h"
 #include "support/scripted_prompter.h"
-#include "widgets/state/color_chooser.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,12 +22,6 @@
 #include <QTextStream>
 
 namespace {
-
-class NoColors final : public ColorChooser
-{
-public:
-    std::optional<uint32_t> chooseColor(uint32_t) override { return std::nullopt; }
-};
 
 bool shoot(const QString& folder, int language)
 {
@@ -42,7 +36,7 @@ bool shoot(const QString& folder, int language)
     lang.setLanguage(language);
     ScriptedPrompter prompter;
     MemoryProfileStore profile;
-    NoColors colors;
+    ScriptedColourChooser colors;
     LiveValues live;
     RecorderShared shared(live);
     shared.recordControl.store(record_control::kRecord);

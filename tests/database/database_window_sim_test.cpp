@@ -11,9 +11,10 @@
 #include "day_file_records.h"
 #include "foundation/settings_record.h"
 #include "memory_profile_store.h"
+#include "support/accelerated_clock.h"
 #include "support/fake_clock.h"
+#include "support/scripted_colour_chooser.h"
 #include "support/sim_monitor_rig.h"
-#include "widgets/state/color_chooser.h"
 
 #include <QComboBox>
 #include <QTableWidget>
@@ -27,29 +28,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Sleeps move the clock on at once and cost a hundredth of their length.
-class AcceleratedClock final : public Clock
-{
-public:
-    explicit AcceleratedClock(const QDateTime& start) : m_fake(start) {}
-    uint32_t tickCount() const override { return m_fake.tickCount(); }
-    QDateTime localTime() const override { return m_fake.localTime(); }
-    void sleepMs(uint32_t ms) override
-    {
-        m_fake.sleepMs(ms);
-        std::this_thread::sleep_for(std::chrono::microseconds(ms * 10));
-    }
-
-private:
-    FakeClock m_fake;
-};
-
-class NoColors final : public ColorChooser
-{
-public:
-    std::optional<uint32_t> chooseColor(uint32_t) override { return std::nullopt; }
-};
 
 constexpr int kCurrentL1 = 5;
 
@@ -73,8 +51,7 @@ void DataDlgSimTest::recordsFromTheSimulatorAndPlotsIt()
     // Current L1 at 12.3 A and a fault with alarms 0 and 7.
     const int reg = rig.catalogues.m_arrMeasure[kCurrentL1].m_nRegister;
     QVERIFY(sim.command("set " + std::to_string(reg) + " 123"));
-    for (const char* command : {"set 152 1", "set 240 1", "set 241 129", "set 242 0"})
-        QVERIFY(sim.command(command));
+    QVERIFY(attachRelayWithFault(sim));
 
     QTemporaryDir dir;
     AcceleratedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 0, 0)));
@@ -83,7 +60,7 @@ void DataDlgSimTest::recordsFromTheSimulatorAndPlotsIt()
     Recorder recorder(shared, clock, rig.prompter, profile, rig.language, dir.path(), rig.values,
                       rig.flags);
     QVERIFY(StartRecorderThread(recorder, rig.prompter, rig.language, 5s));
-    NoColors colors;
+    ScriptedColourChooser colors;
     CDataDlg dlg(DataDlgServices{rig.settings, rig.language, rig.prompter, profile, colors, shared,
                                  dir.path()});
     dlg.ShowWindow();

@@ -14,9 +14,9 @@
 #include "foundation/settings_record.h"
 #include "memory_profile_store.h"
 #include "support/fake_clock.h"
+#include "support/scripted_colour_chooser.h"
 #include "support/scripted_prompter.h"
 #include "widgets/icon_button.h"
-#include "widgets/state/color_chooser.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -40,13 +40,6 @@
 namespace {
 
 using namespace database_text;
-
-class FixedColors final : public ColorChooser
-{
-public:
-    std::optional<uint32_t> chooseColor(uint32_t) override { return answer; }
-    std::optional<uint32_t> answer;
-};
 
 class FailingProfile final : public ProfileStore
 {
@@ -105,7 +98,7 @@ struct Rig
     ScriptedPrompter prompter;
     MemoryProfileStore profile;
     ProfileStore* profilePtr = nullptr;
-    FixedColors colors;
+    ScriptedColourChooser colors;
     LiveValues live;
     RecorderShared shared{live};
     std::unique_ptr<CDataDlg> dlg;
@@ -383,7 +376,7 @@ void DataDlgTest::saveWritesOptionsOrSaysItFailed()
         QLineEdit* edit = rig.control<QLineEdit>(CDataDlg::kInterval);
         edit->selectAll();
         QTest::keyClicks(edit, QStringLiteral("30"));
-        rig.colors.answer = 0x00112233;
+        rig.colors.answers = {0x00112233};
         rig.click(CDataDlg::kSwatch1 + 2);
         rig.control<QCheckBox>(CDataDlg::kAutoRecord)->click();
         rig.click(CDataDlg::kSave);
@@ -502,7 +495,7 @@ void DataDlgTest::remembersSeriesChoicesAcrossOpenings()
     rig.control<QComboBox>(CDataDlg::kSeriesList1 + 1)->setCurrentIndex(kVoltageL1 + 1);
     rig.click(CDataDlg::kVisible1 + 1);
     rig.control<QSlider>(CDataDlg::kLineWidth)->setValue(3);
-    rig.colors.answer = 0x00445566;
+    rig.colors.answers = {0x00445566};
     rig.click(CDataDlg::kSwatch1 + 4);
     // Four changes, no write yet: the view is written after a pause ...
     QCOMPARE(rig.profile.writes(), 0);

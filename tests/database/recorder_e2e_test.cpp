@@ -6,6 +6,7 @@
 #include "database/recorder.h"
 #include "day_file_records.h"
 #include "memory_profile_store.h"
+#include "support/accelerated_clock.h"
 #include "support/eventually.h"
 #include "support/fake_clock.h"
 #include "support/sim_monitor_rig.h"
@@ -20,25 +21,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// A fake clock whose sleeps move it on at once and cost a hundredth of their
-// length in real time: a recorded second takes about ten real milliseconds,
-// so the day file grows quickly but not in a tight loop.
-class AcceleratedClock final : public Clock
-{
-public:
-    explicit AcceleratedClock(const QDateTime& start) : m_fake(start) {}
-    uint32_t tickCount() const override { return m_fake.tickCount(); }
-    QDateTime localTime() const override { return m_fake.localTime(); }
-    void sleepMs(uint32_t ms) override
-    {
-        m_fake.sleepMs(ms);
-        std::this_thread::sleep_for(std::chrono::microseconds(ms * 10));
-    }
-
-private:
-    FakeClock m_fake;
-};
 
 int secondOfDay(const _tagSTRUCT_DATA& r)
 {
@@ -62,8 +44,7 @@ TEST(RecorderOnSim, RecordsTheSimulatorsValuesWhileConnectedAndGapsAfter)
         const int reg = rig.catalogues.m_arrMeasure[size_t(k)].m_nRegister;
         ASSERT_TRUE(sim.command("set " + std::to_string(reg) + " " + std::to_string(measured[k])));
     }
-    for (const char* command : {"set 152 1", "set 240 1", "set 241 129", "set 242 0"})
-        ASSERT_TRUE(sim.command(command)) << command;
+    ASSERT_TRUE(attachRelayWithFault(sim));
     LiveValues::Sample expected{};
     std::copy(std::begin(measured), std::end(measured), expected.begin());
 

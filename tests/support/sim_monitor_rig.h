@@ -44,6 +44,17 @@ inline void pointSettingsAtSim(_tagSTRUCT_SETTINGS& s, const SimProcess& sim,
     s.nStopBits = 1;
 }
 
+// Attaches the motor-protection relay and raises a fault with alarms 0 and 7
+// (register 241 = 129): the station most end-to-end tests start from.
+inline bool attachRelayWithFault(SimProcess& sim)
+{
+    for (const char* command : {"set 152 1", "set 240 1", "set 241 129", "set 242 0"}) {
+        if (!sim.command(command))
+            return false;
+    }
+    return true;
+}
+
 inline const char* transportName(SimProcess::Transport t)
 {
     switch (t) {

@@ -1,10 +1,10 @@
 // The main window's settings button: the settings window it opens, its
 // enabling rule, one window at a time, and the top-most choice applied after.
 #include "../monitor/main_window_fixture.h"
+#include "support/scripted_colour_chooser.h"
 #include "tools/gui/settings_window.h"
 #include "tools/port_lister.h"
 #include "tools/tools_text.h"
-#include "widgets/state/color_chooser.h"
 
 #include <QApplication>
 
@@ -98,11 +98,7 @@ void MainWindowSettingsTest::anOpenSettingsWindowIsBroughtForward()
     CCPL_HL20Dlg& main = f.build();
     std::unique_ptr<PortLister> ports = port_list::makeProgramLister();
     DeviceSearch search(f.link, f.clock, f.language);
-    class NoColours final : public ColorChooser
-    {
-    public:
-        std::optional<uint32_t> chooseColor(uint32_t) override { return std::nullopt; }
-    } colours;
+    ScriptedColourChooser colours;
     CSettingsDlg open({f.settings, f.language, f.profile, f.prompter, colours, *ports, search});
     open.show();
     open.showMinimized();

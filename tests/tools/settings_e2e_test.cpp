@@ -4,13 +4,13 @@
 #include "foundation/clock.h"
 #include "foundation/device_link.h"
 #include "foundation/profile_file.h"
+#include "support/scripted_colour_chooser.h"
 #include "support/sim_monitor_rig.h"
 #include "support/sim_process.h"
 #include "tools/gui/find_device_window.h"
 #include "tools/gui/settings_window.h"
 #include "tools/port_lister.h"
 #include "tools/tools_text.h"
-#include "widgets/state/color_chooser.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -18,14 +18,6 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
-
-namespace {
-class NoColours final : public ColorChooser
-{
-public:
-    std::optional<uint32_t> chooseColor(uint32_t) override { return std::nullopt; }
-};
-} // namespace
 
 class SettingsE2eTest : public QObject
 {
@@ -47,7 +39,7 @@ void SettingsE2eTest::foundRowIsSavedAndConnectReachesTheSimulator()
     SimMonitorRig rig; // the panel's record, language, prompter
     ProfileFile profile(dir.filePath(QStringLiteral("CPL_HLC20.INI")));
     FixedPortLister ports({link});
-    NoColours colours;
+    ScriptedColourChooser colours;
     DeviceSearch search(rig.library, SystemClock::instance(), rig.language);
     SearchOptions options;
     options.timeoutMs = 30;

@@ -10,31 +10,15 @@
 #include "foundation/profile_file.h"
 #include "foundation/settings_record.h"
 #include "support/fake_clock.h"
+#include "support/scripted_colour_chooser.h"
 #include "support/scripted_prompter.h"
 #include "tools/device_search.h"
 #include "tools/gui/settings_window.h"
 #include "tools/port_lister.h"
-#include "widgets/state/color_chooser.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <deque>
-
-class ScriptedColourChooser final : public ColorChooser
-{
-public:
-    std::optional<uint32_t> chooseColor(uint32_t initial) override
-    {
-        offered.push_back(initial);
-        if (answers.empty())
-            return std::nullopt;
-        const auto a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    std::deque<std::optional<uint32_t>> answers;
-    std::vector<uint32_t> offered;
-};
 
 struct ToolsWindowRig
 {
