@@ -15,6 +15,7 @@
 #include "support/scripted_file_chooser.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -34,6 +35,33 @@ AlarmLogOutcome runToEnd(const AlarmLogServices& services)
     runAlarmLogReport(nullptr, services, [&](AlarmLogOutcome o) { outcome = o; });
     QTest::qWaitFor([&] { return outcome.has_value(); }, 20000);
     return outcome.value_or(AlarmLogOutcome(-1));
+}
+
+// Every file in `dir`, hidden ones too, as "name: content".
+QStringList filesIn(const QTemporaryDir& dir)
+{
+    QStringList files;
+    for (const QFileInfo& info :
+         QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QFile f(info.filePath());
+        files << info.fileName() + QStringLiteral(": ") +
+                     (f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll())
+                                                  : QStringLiteral("(unreadable)"));
+    }
+    return files;
+}
+
+// The report a folder holds before the command runs: `earlier` decides
+// whether there is one. Returns what the folder must hold after a report
+// that was not made.
+QStringList placeEarlierReport(const QString& path, bool earlier)
+{
+    if (!earlier)
+        return {};
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write("earlier report") != 14)
+        return {QStringLiteral("(the earlier report could not be written)")};
+    return {QFileInfo(path).fileName() + QStringLiteral(": earlier report")};
 }
 
 } // namespace
@@ -155,11 +183,7 @@ private slots:
         Rig rig;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("report.html"));
-        if (earlierReport) {
-            QFile earlier(path);
-            QVERIFY(earlier.open(QIODevice::WriteOnly));
-            earlier.write("earlier report");
-        }
+        const QStringList expected = placeEarlierReport(path, earlierReport);
         rig.chooser.answer = FileChoice{path, 0};
         AlarmLogOutcome outcome;
         {
@@ -173,16 +197,7 @@ private slots:
             rig.prompter.asked()[0].text,
             file_error::withReason(rig.text(report_text::kCantCreateReport), EFBIG, rig.language));
         QCOMPARE(rig.prompter.asked()[0].icon, PromptIcon::Error);
-        const QStringList left =
-            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-        if (earlierReport) {
-            QCOMPARE(left, QStringList{QStringLiteral("report.html")});
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readAll(), QByteArray("earlier report"));
-        } else {
-            QCOMPARE(left, QStringList());
-        }
+        QCOMPARE(filesIn(dir), expected);
     }
 
     void cancelledDialogDoesNothing()
@@ -208,11 +223,7 @@ private slots:
         Rig rig;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("report.html"));
-        if (earlierReport) {
-            QFile earlier(path);
-            QVERIFY(earlier.open(QIODevice::WriteOnly));
-            earlier.write("earlier report");
-        }
+        const QStringList expected = placeEarlierReport(path, earlierReport);
         rig.chooser.answer = FileChoice{path, 0};
         rig.link.holdReads(true);
         rig.services.onWaitShown = [&](QWidget* box) {
@@ -226,16 +237,7 @@ private slots:
         QCOMPARE(runToEnd(rig.services), AlarmLogOutcome::Cancelled);
         QCOMPARE(rig.link.readCount(), size_t(1));
         QCOMPARE(rig.prompter.count(), size_t(0));
-        const QStringList left =
-            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-        if (earlierReport) {
-            QCOMPARE(left, QStringList{QStringLiteral("report.html")});
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readAll(), QByteArray("earlier report"));
-        } else {
-            QCOMPARE(left, QStringList());
-        }
+        QCOMPARE(filesIn(dir), expected);
     }
 
     // No thread for the reading: the operator is told, the device is not
