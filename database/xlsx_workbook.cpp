@@ -64,7 +64,7 @@ bool XlsxWorkbookWriter::addRow(std::span<const WorkbookCell> cells)
             return fail(lxw_strerror(e));
     }
     if (const int error = failedWriteError(); error != 0)
-        return fail(std::strerror(error));
+        return fail(std::strerror(error), error);
     if (m_row == 0) {
         // The header stays in view while the day scrolls by; columns wide
         // enough for it.
@@ -85,7 +85,7 @@ bool XlsxWorkbookWriter::close()
     if (!m_book)
         return fail("the workbook could not be created");
     if (const int error = failedWriteError(); error != 0)
-        return fail(std::strerror(error));
+        return fail(std::strerror(error), error);
     lxw_workbook* book = m_book;
     m_book = nullptr;
     errno = 0;
@@ -97,8 +97,9 @@ bool XlsxWorkbookWriter::close()
     // file-size limit would end in a workbook with its sheets cut short,
     // reported as written. Such a refused write leaves its reason in errno,
     // and these values come from nothing else.
-    if (errno == EFBIG || errno == ENOSPC || errno == EDQUOT || errno == EIO)
-        return fail(std::strerror(errno));
+    if (const int error = errno; error == EFBIG || error == ENOSPC || error == EDQUOT ||
+                                  error == EIO)
+        return fail(std::strerror(error), error);
     return true;
 }
 

@@ -687,7 +687,7 @@ void DataDlgTest::showsStoredOptionsBeforeTheRecorderReadsThem()
     QVERIFY(restarted.control<QCheckBox>(CDataDlg::kAutoRecord)->isChecked());
     QCOMPARE(restarted.control<QLineEdit>(CDataDlg::kInterval)->text(), QStringLiteral("2"));
     // A Save of another change keeps them.
-    restarted.colors.answer = 0x00102030;
+    restarted.colors.answers = {0x00102030};
     restarted.click(CDataDlg::kSwatch1);
     restarted.click(CDataDlg::kSave);
     const DatabaseOptions saved = database_options::load(profile);

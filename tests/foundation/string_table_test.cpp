@@ -212,5 +212,8 @@ TEST(StringTable, OwnTextsAreFoundByTheirOwnIds)
     }
     // Between and after the texts of a block there is nothing.
     EXPECT_EQ(text(string_table::kLinkFirst + string_table::kBlockSize - 1, kEnglish), QString());
-    EXPECT_EQ(text(string_table::kInstallFirst + string_table::kBlockSize, kEnglish), QString());
+    unsigned last = 0;
+    for (const string_table::OwnBlock* block : string_table::ownBlocks())
+        last = std::max(last, block->first);
+    EXPECT_EQ(text(last + string_table::kBlockSize, kEnglish), QString());
 }
