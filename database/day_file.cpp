@@ -272,17 +272,37 @@ QString moveAside(const QString& path, int& error)
     return moved;
 }
 
-bool remove(const QString& path)
+bool remove(const QString& path, RemoveFailure* failure, int* error)
 {
+    const auto fail = [&](RemoveFailure why, int errorNumber) {
+        if (failure)
+            *failure = why;
+        if (error)
+            *error = errorNumber;
+        return false;
+    };
     const QByteArray native = nativePath(path);
     const int fd = openDayFile(path, O_RDONLY);
     if (fd < 0)
-        return false;
+        return fail(RemoveFailure::System, errno);
     // Held until the name is gone, so the recorder cannot open the file
     // between the check and the removal.
-    const bool removed = lockAgainstWriters(fd) && ::unlink(native.constData()) == 0;
+    if (!lockAgainstWriters(fd)) {
+        const int lockError = errno;
+        ::close(fd);
+        // The recorder's lock is what refuses a non-blocking one.
+        return lockError == EWOULDBLOCK ? fail(RemoveFailure::BeingRecorded, 0)
+                                        : fail(RemoveFailure::System, lockError);
+    }
+    if (::unlink(native.constData()) != 0) {
+        const int unlinkError = errno;
+        ::close(fd);
+        return fail(RemoveFailure::System, unlinkError);
+    }
     ::close(fd);
-    return removed;
+    if (failure)
+        *failure = RemoveFailure::None;
+    return true;
 }
 
 } // namespace day_file

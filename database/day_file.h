@@ -135,10 +135,14 @@ QString moveAside(const QString& path, int& error);
 // set to the errno otherwise; nothing is left behind then.
 bool restore(const QString& path, const QByteArray& bytes, int& error);
 
+// Why remove() failed.
+enum class RemoveFailure { None, BeingRecorded, System };
+
 // Deletes a day file unless the recorder has it open: a file being recorded
 // cannot be removed (its recording would go on into a file nobody can see).
-// False when the file is busy or could not be deleted.
-bool remove(const QString& path);
+// False when the file is busy or could not be deleted; `failure` and
+// `error` (the errno of a System failure) then say why.
+bool remove(const QString& path, RemoveFailure* failure = nullptr, int* error = nullptr);
 
 } // namespace day_file
 

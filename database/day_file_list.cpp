@@ -1,6 +1,7 @@
 #include "database/day_file_list.h"
 
 #include "database/database_text.h"
+#include "foundation/file_error.h"
 #include "foundation/language.h"
 #include "foundation/prompter.h"
 
@@ -127,22 +128,29 @@ std::set<std::tuple<int, int, int>> DayFileList::datesWithFiles() const
     return dates;
 }
 
-void DayFileList::cannotDelete(const QString& name)
+void DayFileList::cannotDelete(const QString& name, day_file::RemoveFailure failure, int error)
 {
     PromptRequest r;
     r.caption = m_language.text(day_file_list_text::kCaptionRemove);
-    r.text = fillIn(m_language.text(day_file_list_text::kCannotDelete), {name});
+    const QString message = fillIn(m_language.text(day_file_list_text::kCannotDelete), {name});
+    // The maker's message, then why: the operator can act on either reason.
+    r.text = failure == day_file::RemoveFailure::BeingRecorded
+                 ? m_language.text(file_error_text::kMessageWithReason)
+                       .arg(message, m_language.text(file_error_text::kBeingRecorded))
+                 : file_error::withReason(message, error, m_language);
     r.icon = PromptIcon::Warning;
     m_prompter.ask(r);
 }
 
 bool DayFileList::removeFile(int index)
 {
-    if (day_file::remove(pathOf(index))) {
+    day_file::RemoveFailure failure = day_file::RemoveFailure::None;
+    int error = 0;
+    if (day_file::remove(pathOf(index), &failure, &error)) {
         m_entries.erase(m_entries.begin() + index);
         return true;
     }
-    cannotDelete(m_entries[size_t(index)].name);
+    cannotDelete(m_entries[size_t(index)].name, failure, error);
     return false;
 }
 

@@ -86,7 +86,7 @@ public:
 
 private:
     bool removeFile(int index);
-    void cannotDelete(const QString& name);
+    void cannotDelete(const QString& name, day_file::RemoveFailure failure, int error);
 
     QString m_folder;
     Prompter& m_prompter;

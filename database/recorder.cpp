@@ -93,6 +93,18 @@ void RecorderShared::setOptions(const DatabaseOptions& options)
     m_options = options;
 }
 
+QString RecorderShared::recordingFile() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_recordingFile;
+}
+
+void RecorderShared::setRecordingFile(const QString& name)
+{
+    std::lock_guard lock(m_mutex);
+    m_recordingFile = name;
+}
+
 uint32_t RecorderShared::interval() const
 {
     std::lock_guard lock(m_mutex);
@@ -175,10 +187,21 @@ void Recorder::RecorderThreadProc()
 void Recorder::RecordLoop()
 {
     loadOptions();
-    while (recorderRunning.load() == 1 && runPass()) {
-    }
+    while (recorderRunning.load() == 1 && runPass())
+        publishOpenFile();
     m_file.close();
     m_folderLock.release();
+    publishOpenFile();
+}
+
+void Recorder::publishOpenFile()
+{
+    const QString name =
+        m_file.isOpen() ? QFileInfo(dayFilePath(m_file.date())).fileName() : QString();
+    if (name == m_publishedFile)
+        return;
+    m_publishedFile = name;
+    m_shared.setRecordingFile(name);
 }
 
 void Recorder::loadOptions()

@@ -57,6 +57,11 @@ public:
     // The poll thread stores into it, the recorder copies it per record.
     LiveValues& liveValues;
 
+    // The name of the day file open for recording, empty while none is.
+    // The recorder sets it; any thread reads it.
+    QString recordingFile() const;
+    void setRecordingFile(const QString& name);
+
     // The in-memory options the database window edits and the recorder reads
     // before every 100 ms round of its wait.
     DatabaseOptions options() const;
@@ -79,6 +84,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     DatabaseOptions m_options;
+    QString m_recordingFile;
     std::function<void()> m_recordButtonsListener;
 };
 
@@ -182,6 +188,8 @@ private:
     void waitUntilDue();
     void idleStep();
     void switchOff();
+    // Tells RecorderShared which day file is open now, when that changed.
+    void publishOpenFile();
     void tellFileError(unsigned textId, const QString& path, int error);
 
     RecorderShared& m_shared;
@@ -198,6 +206,7 @@ private:
     std::atomic<RecordObserver*> m_observer{nullptr};
     // When the last record was taken (invalid before the first).
     QDateTime m_lastWritten;
+    QString m_publishedFile;
 
     // Last: the thread ends before anything it uses goes away.
     WorkerThread m_worker;

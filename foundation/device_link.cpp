@@ -1,5 +1,7 @@
 #include "foundation/device_link.h"
 
+#include "foundation/tcp_probe.h"
+
 #include "hl20dll.h"
 
 #include <string>
@@ -60,4 +62,10 @@ int Hl20DllLink::write06(uint32_t slave, uint32_t reg, int32_t value)
 uint32_t Hl20DllLink::deviceError()
 {
     return MODBUS_GetDeviceError();
+}
+
+int Hl20DllLink::tcpFailureReason(const QString& address, uint32_t port, int timeoutMs)
+{
+    // The library keeps no errno: a connection of our own, closed at once.
+    return probeTcpConnect(address, uint16_t(port), timeoutMs);
 }

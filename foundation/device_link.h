@@ -27,6 +27,16 @@ public:
                        uint32_t size) = 0;
     virtual int write06(uint32_t slave, uint32_t reg, int32_t value) = 0;
     virtual uint32_t deviceError() = 0;
+
+    // After tcpOpen failed: the system's reason (an errno; 0 when none is
+    // known), looked for within `timeoutMs`.
+    virtual int tcpFailureReason(const QString& address, uint32_t port, int timeoutMs)
+    {
+        (void)address;
+        (void)port;
+        (void)timeoutMs;
+        return 0;
+    }
 };
 
 // The real link: the process-wide link of HL20DLL.
@@ -46,4 +56,5 @@ public:
                uint32_t size) override;
     int write06(uint32_t slave, uint32_t reg, int32_t value) override;
     uint32_t deviceError() override;
+    int tcpFailureReason(const QString& address, uint32_t port, int timeoutMs) override;
 };

@@ -48,6 +48,8 @@ constexpr unsigned kTooLargeToRead = string_table::kFilesFirst + 23;
 // Today's file was replaced while it was recorded: %1 the file, %2 the name
 // the other file was given.
 constexpr unsigned kDayFileReplaced = string_table::kFilesFirst + 24;
+// The reason a day file cannot be deleted while the recorder writes it.
+constexpr unsigned kBeingRecorded = string_table::kFilesFirst + 25;
 } // namespace file_error_text
 
 namespace file_error {

@@ -47,6 +47,8 @@ const string_table::OwnText kTexts[] = {
     {kFilesFirst + 23, u"файл больше 1 МБ", u"the file is larger than 1 MB"},
     {kFilesFirst + 24, u"Сегодняшний файл базы данных %1 был заменён другим файлом во время записи. Тот файл сохранён как %2 и остаётся в списке базы данных; запись продолжается в %1, не затрагивая его.",
      u"Today's day file %1 was replaced by another file while it was recorded. That file is kept as %2 and stays in the database list; recording goes on in %1 without touching it."},
+    {kFilesFirst + 25, u"в этот файл сейчас идёт запись. Остановите запись кнопкой \u00ABСтоп\u00BB, затем удалите файл",
+     u"this file is being recorded now. Stop the recording with the Stop button, then delete the file"},
 };
 // clang-format on
 } // namespace

@@ -19,6 +19,9 @@ const string_table::OwnText kTexts[] = {
      u"the group \"%2\". Join it with the command\r\n\r\n"
      u"    sudo usermod -aG %2 $USER\r\n\r\n"
      u"then log out and log in again."},
+    // kSecondCopy
+    {kInstallFirst + 1, u"Обнаружен запуск второй копии программы. Запуск невозможен.",
+     u"Detected the launch of the second copy. Can not run."},
 };
 // clang-format on
 } // namespace

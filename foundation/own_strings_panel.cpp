@@ -43,6 +43,13 @@ const string_table::OwnText kTexts[] = {
     {kPanelFirst + 28, u"Невозможно запустить поток команды насосу.",
      u"Unable to start the thread of the pump command."},
     {kPanelFirst + 29, u"устарело", u"stale"},
+    {kPanelFirst + 30, u"Связь: %1, адрес %2", u"Link: %1, address %2"},
+    {kPanelFirst + 31, u"Запись в %1", u"Recording into %1"},
+    {kPanelFirst + 32, u"Запись на паузе (%1)", u"Recording paused (%1)"},
+    {kPanelFirst + 33, u"Запись не ведётся", u"Not recording"},
+    {kPanelFirst + 34, u"Нет программы, которая открыла бы этот файл. Файл сохранён, скопируйте его путь:\r\n\r\n%1",
+     u"No program is set up to open this file. The file is saved; copy its path:\r\n\r\n%1"},
+    {kPanelFirst + 35, u"КБ", u"kB"},
 };
 // clang-format on
 } // namespace

@@ -100,6 +100,17 @@ const string_table::OwnText kTexts[] = {
      u"not written"},
     // a failed request's message, then the link's result text
     {kParamsFirst + 28, u"%1\r\n\u0421\u0432\u044f\u0437\u044c: %2", u"%1\r\nLink: %2"},
+    // kWriteCancelled
+    {kParamsFirst + 29,
+     u"Запись параметров прервана: не все параметры записаны в прибор. "
+     u"Нажмите \u00ABЗаписать\u00BB снова, чтобы записать остальные.",
+     u"Writing was cancelled: not all parameters reached the device. "
+     u"Press Write again to write the rest."},
+    // kReadCancelled
+    {kParamsFirst + 30, u"Чтение параметров прервано: не все значения прочитаны из прибора.",
+     u"Reading was cancelled: not all values were read from the device."},
+    {kParamsFirst + 31, u"Повторить", u"Try Again"},   // kTryAgainButton
+    {kParamsFirst + 32, u"Продолжить", u"Continue"},   // kContinueButton
 };
 // clang-format on
 } // namespace

@@ -56,6 +56,26 @@ const string_table::OwnText kTexts[] = {
     {kSettingsFirst + 13, u"Найденные устройства", u"Found devices"},
     // kStatusName
     {kSettingsFirst + 14, u"Состояние поиска", u"Search status"},
+    // kUnsavedQuestion
+    {kSettingsFirst + 15,
+     u"Настройки изменены, но не сохранены. Сохранить их?\r\n"
+     u"\u00ABНе сохранять\u00BB вернёт настройки, действовавшие до открытия окна.",
+     u"The settings have been changed but not saved. Save them?\r\n"
+     u"Discard returns to the settings in use before this window was opened."},
+    {kSettingsFirst + 16, u"Не сохранять", u"Discard"}, // kDiscardButton
+    // kSearchStoppedNothing
+    {kSettingsFirst + 17, u"Поиск остановлен. Устройства не найдены.",
+     u"Search stopped. No controller was found."},
+    // kSearchStoppedFound
+    {kSettingsFirst + 18,
+     u"Поиск остановлен. Найденные до остановки устройства\r\nперечислены в списке ниже.",
+     u"Search stopped. The devices found before the stop are listed below."},
+    // kFindEstimate
+    {kSettingsFirst + 19,
+     u"Портов для поиска: %1. Поиск займёт не более %2; с остановкой на первом найденном "
+     u"устройстве обычно меньше. USB-адаптеры проверяются первыми.",
+     u"Ports to search: %1. The search takes at most %2, usually less when it stops at the "
+     u"first controller found. USB adapters are tried first."},
 };
 // clang-format on
 } // namespace

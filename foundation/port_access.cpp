@@ -16,8 +16,10 @@ PortAccess probePortAccess(const QString& portName)
     struct stat st
     {
     };
-    if (::stat(path.constData(), &st) != 0)
+    if (::stat(path.constData(), &st) != 0) {
+        a.lookupError = errno;
         return a;
+    }
     a.denied = ::access(path.constData(), R_OK | W_OK) != 0 && errno == EACCES;
     const struct group* g = ::getgrgid(st.st_gid);
     a.group = g && g->gr_name ? QString::fromLocal8Bit(g->gr_name) : QStringLiteral("dialout");

@@ -11,13 +11,16 @@
 namespace text_id {
 // %1: the device path, %2: the group that owns it.
 constexpr unsigned kPortAccessDenied = string_table::kInstallFirst + 0;
+// The refusal of a second copy of the program.
+constexpr unsigned kSecondCopy = string_table::kInstallFirst + 1;
 } // namespace text_id
 
 struct PortAccess
 {
     bool denied = false; // the device exists, but this user may not read and write it
     QString devicePath;
-    QString group; // the device's group; "dialout" when it has no name
+    QString group;       // the device's group; "dialout" when it has no name
+    int lookupError = 0; // errno of looking the device up (ENOENT: no such device)
 };
 
 // Looks at the device the library opens for `portName` ("ttyUSB0" is

@@ -10,6 +10,7 @@ PromptAnswer defaultAnswer(const PromptRequest& r)
         {PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::Cancel},
         {PromptAnswer::Retry, PromptAnswer::Cancel, PromptAnswer::Cancel},
         {PromptAnswer::Cancel, PromptAnswer::TryAgain, PromptAnswer::Continue},
+        {PromptAnswer::Save, PromptAnswer::Discard, PromptAnswer::Cancel},
     };
     const int b = (r.defaultButton >= 0 && r.defaultButton < 3) ? r.defaultButton : 0;
     return sets[int(r.buttons)][b];

@@ -1,5 +1,6 @@
 #include "foundation/system_facts.h"
 
+#include "foundation/language.h"
 #include "foundation/text_ids.h"
 
 #include <QFile>
@@ -34,8 +35,15 @@ QString procField(const QByteArray& text, const QByteArray& field)
     return {};
 }
 
-QList<SystemFact> systemFacts(const SystemFactFiles& files)
+QList<SystemFact> systemFacts(const CLanguage& language, const SystemFactFiles& files)
 {
+    // The kernel counts memory in kB; the operator reads the unit in words
+    // of the own language.
+    const auto kilobytes = [&](const QString& field) {
+        const QString number = field.section(QLatin1Char(' '), 0, 0);
+        return number.isEmpty() ? QString()
+                                : number + QLatin1Char(' ') + language.text(text_id::kKilobytes);
+    };
     QList<SystemFact> facts;
     auto add = [&](unsigned label, const QString& value) {
         if (!value.isEmpty())
@@ -54,8 +62,8 @@ QList<SystemFact> systemFacts(const SystemFactFiles& files)
     add(kFactBoard, procField(cpu, "Hardware"));
 
     const QByteArray mem = readSmallFile(files.memInfo);
-    add(kFactMemory, procField(mem, "MemTotal"));
-    add(kFactMemoryAvailable, procField(mem, "MemAvailable"));
+    add(kFactMemory, kilobytes(procField(mem, "MemTotal")));
+    add(kFactMemoryAvailable, kilobytes(procField(mem, "MemAvailable")));
 
     add(kFactQtVersion, QString::fromLatin1(qVersion()));
     add(kFactBuild, QSysInfo::buildAbi());

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+class CLanguage;
+
 struct SystemFact
 {
     unsigned label; // text_id::kFact...
@@ -24,9 +26,9 @@ struct SystemFactFiles
     QString memInfo = QStringLiteral("/proc/meminfo");
 };
 
-// The facts of this machine. A file that is missing or unreadable only
-// leaves its facts out.
-QList<SystemFact> systemFacts(const SystemFactFiles& files = {});
+// The facts of this machine, units in `language`. A file that is missing or
+// unreadable only leaves its facts out.
+QList<SystemFact> systemFacts(const CLanguage& language, const SystemFactFiles& files = {});
 
 // The value of the first line "`field` : value" of a /proc-style text,
 // trimmed; empty when there is none.

@@ -152,4 +152,15 @@ constexpr unsigned kConnecting = 1027;
 constexpr unsigned kPumpThreadFailed = 1028;
 // Said by a screen reader after a value the device did not refresh lately.
 constexpr unsigned kStaleValue = 1029;
+// What the link is open to: %1 the port (or address:port), %2 the device
+// address.
+constexpr unsigned kLinkTarget = 1030;
+// The recorder's state; %1 is the day file's name.
+constexpr unsigned kRecordingInto = 1031;
+constexpr unsigned kRecordingPaused = 1032;
+constexpr unsigned kNotRecording = 1033;
+// A saved file nothing on this desktop opens; %1 is its path.
+constexpr unsigned kNoProgramForFile = 1034;
+// The unit of memory sizes in "System Info".
+constexpr unsigned kKilobytes = 1035;
 } // namespace text_id

@@ -15,10 +15,15 @@
 #include "monitor/poll_cycle.h"
 #include "station/register_map.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kFirstFirmware = 1;
 constexpr int kLastFirmware = 10;
+// The longest the reason of a failed TCP connect is looked for: a cancel
+// of the attempt waits for it.
+constexpr int32_t kProbeLimitMs = 2000;
 
 } // namespace
 
@@ -144,10 +149,9 @@ ConnectAttempt ConnectionManager::attemptConnect(const std::atomic<bool>* stop)
             return halted;
         if (opened != HL20_OPEN_OK) {
             const int id = openFailureMessageId(OpenStep::SerialOpen, opened);
-            return failure(
-                id, m_language.text(unsigned(id)) +
-                        portAccessNote(m_language,
-                                       probePortAccess(settings_record::portName(m_settings))));
+            const PortAccess access = probePortAccess(settings_record::portName(m_settings));
+            return failure(id, m_language.text(unsigned(id)) + portAccessNote(m_language, access) +
+                                   portOpenAdvice(m_language, access));
         }
         const int setUp =
             m_link.comSetup(uint32_t(m_settings.nBaudRate), uint32_t(m_settings.nDataBits),
@@ -170,8 +174,13 @@ ConnectAttempt ConnectionManager::attemptConnect(const std::atomic<bool>* stop)
             return halted;
         if (opened != HL20_OPEN_OK) {
             const int id = openFailureMessageId(OpenStep::TcpOpen, opened);
+            // The library does not say why; one more try of our own does,
+            // within the link's time-out and never longer than a moment.
+            const int why = m_link.tcpFailureReason(address, uint32_t(m_settings.nTcpPort),
+                                                    std::min(m_settings.nTimeout, kProbeLimitMs));
             return failure(id,
-                           formatTableText(m_language.text(unsigned(id)), o[0], o[1], o[2], o[3]));
+                           formatTableText(m_language.text(unsigned(id)), o[0], o[1], o[2], o[3]) +
+                               tcpOpenAdvice(m_language, address, m_settings.nTcpPort, why));
         }
     }
 
@@ -183,11 +192,16 @@ ConnectAttempt ConnectionManager::attemptConnect(const std::atomic<bool>* stop)
     if (identity == kUnsupportedDevice)
         return failure(text_id::kUnsupportedDevice, m_language.text(text_id::kUnsupportedDevice));
     if (identity == kNoAnswer)
-        return failure(text_id::kNoAnswer, m_language.text(text_id::kNoAnswer));
+        return failure(text_id::kNoAnswer,
+                       m_language.text(text_id::kNoAnswer) +
+                           requestAdvice(m_language, m_settings, reg::kDeviceType));
     if (isRequestFailure(identity)) {
         int id = 0;
         const QString text = ioErrorMessage(m_language, identity, m_link.deviceError(), &id);
-        return failure(id, text);
+        // A time-out says what was asked of which address.
+        return failure(id, identity == HL20_TIMEOUT
+                               ? text + requestAdvice(m_language, m_settings, reg::kDeviceType)
+                               : text);
     }
     ConnectAttempt identified;
     identified.outcome = ConnectAttempt::Outcome::Identified;
@@ -224,6 +238,7 @@ ConnectResult ConnectionManager::finishConnect(const ConnectAttempt& attempt, bo
         d.connectButtonText = m_language.text(text_id::kDisconnect);
         d.connectEnabled = true;
         d.linkStateText = m_language.text(text_id::kConnected);
+        d.linkTarget = linkTargetText(m_settings, m_language);
         // Neither "answering" nor "no answer" until the poll cycle knows.
         d.activityPicture = int(LinkState::Idle);
         d.settingsEnabled = false;
@@ -319,6 +334,7 @@ void ConnectionManager::Disconnect()
         d.speedUnit = baud;
         d.readRate = QStringLiteral("0");
         d.linkStateText = disconnected;
+        d.linkTarget.clear();
         d.activityPicture = int(LinkState::Idle);
         d.settingsEnabled = true;
         d.alarmLogEnabled = false;

@@ -111,6 +111,10 @@ struct DisplayState
     bool brokerShown = false;
     QString brokerState;
     QString brokerDetail;
+    // Ours: what the link is open to (empty while disconnected) and what
+    // the recorder does.
+    QString linkTarget;
+    QString recording;
 
     // Buttons.
     QString connectButtonText;      // 1034

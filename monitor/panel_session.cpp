@@ -3,6 +3,7 @@
 #include "foundation/language.h"
 #include "foundation/prompter.h"
 #include "foundation/text_ids.h"
+#include "monitor/monitor_text.h"
 
 PanelSession::PanelSession(const PanelSessionServices& services, PanelSessionOptions options)
     : m_services(services), m_options(std::move(options)), m_recorderPrompter(services.prompter),
@@ -116,6 +117,14 @@ bool PanelSession::pumpCommand(PumpCommand command)
     return false;
 }
 
+void PanelSession::OnTimer()
+{
+    m_core->OnTimer();
+    const QString recording = recordingText(m_recorderShared.recordControl.load(),
+                                            m_recorderShared.recordingFile(), m_services.language);
+    m_core->display().modify([&](DisplayState& d) { d.recording = recording; });
+}
+
 bool PanelSession::confirmClose()
 {
     if (m_stopping)
@@ -127,6 +136,7 @@ bool PanelSession::confirmClose()
     question.text = m_services.language.text(text_id::kCloseWhileConnected);
     question.icon = PromptIcon::Warning;
     question.buttons = PromptButtons::YesNo;
+    question.defaultButton = 1; // No: an Enter must not stop the monitoring
     question.topMost = true;
     return m_services.prompter.ask(question) == PromptAnswer::Yes;
 }

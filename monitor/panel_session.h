@@ -108,6 +108,10 @@ public:
     bool stopping() const { return m_stopping; }
     bool stopped() const { return m_stopped; }
 
+    // The one-second timer: the monitoring core's part, then what the
+    // recorder does into the communication group.
+    void OnTimer();
+
     MonitorCore& core() { return *m_core; }
     Recorder& recorder() { return *m_recorder; }
     RecorderShared& recorderShared() { return m_recorderShared; }

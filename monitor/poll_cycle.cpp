@@ -241,13 +241,18 @@ bool PollCycle::readBlock(uint32_t first, uint32_t count, uint32_t group, Decode
     // read: the missing registers would otherwise show (and be recorded) as
     // live zeros.
     if (result == int(2 * count)) {
-        if (m_showingLost) {
+        // NoAnswer (a failed read, the watchdog, a re-open) has put "No
+        // answer" or a lost link on screen: the first answer takes it back.
+        if (m_values.linkState.exchange(LinkState::Exchanging) != LinkState::Exchanging ||
+            m_showingLost) {
             m_showingLost = false;
             m_reconnecting.store(false);
             const QString connected = m_language.text(text_id::kConnected);
-            m_display.modify([&](DisplayState& d) { d.linkStateText = connected; });
+            m_display.modify([&](DisplayState& d) {
+                d.linkStateText = connected;
+                d.activityPicture = int(LinkState::Exchanging);
+            });
         }
-        m_values.linkState.store(LinkState::Exchanging);
         m_values.linkWatchdog.store(kWatchdogSeconds);
         m_registersThisSecond += count;
         decode(block);
@@ -257,10 +262,20 @@ bool PollCycle::readBlock(uint32_t first, uint32_t count, uint32_t group, Decode
         showStale(m_stale & ~group);
     } else {
         ++m_failedReads;
-        m_values.linkState.store(LinkState::NoAnswer);
+        const LinkState before = m_values.linkState.exchange(LinkState::NoAnswer);
         if (linkBroken(result)) {
             m_linkBroken = true;
             return false;
+        }
+        // The link is open but the device is silent: "Connected" beside an
+        // idle picture and a zero rate would tell two stories. A re-opening
+        // TCP link keeps its own text.
+        if (before != LinkState::NoAnswer && !m_showingLost) {
+            const QString silent = m_language.text(text_id::kLinkNoAnswer);
+            m_display.modify([&](DisplayState& d) {
+                d.linkStateText = silent;
+                d.activityPicture = int(LinkState::NoAnswer);
+            });
         }
     }
     return running();
@@ -427,7 +442,15 @@ void PollCycle::OnTimer()
         // An answer arriving meanwhile has refreshed it: leave it be.
         m_values.linkWatchdog.compare_exchange_strong(watchdog, watchdog - 1);
     } else if (!m_alarms.isActive(kLostAlarm)) {
-        m_display.modify([&](DisplayState& d) { ResetDisplay(d, m_alarms.flags()); });
+        // A read may still be waiting out long time-outs: the state label
+        // already says what the alarm says.
+        const QString connected = m_language.text(text_id::kConnected);
+        const QString silent = m_language.text(text_id::kLinkNoAnswer);
+        m_display.modify([&](DisplayState& d) {
+            ResetDisplay(d, m_alarms.flags());
+            if (d.linkStateText == connected)
+                d.linkStateText = silent;
+        });
         m_values.linkState.store(LinkState::NoAnswer);
         m_alarms.AlarmOn(kLostAlarm);
         m_display.modify([](DisplayState& d) { d.fault = LampState::Blinking; });

@@ -128,12 +128,16 @@ bool ParameterEditorSession::readAll()
 {
     if (m_busy || !m_online)
         return false;
+    auto outcome = std::make_shared<IoOutcome>(IoOutcome::Completed);
     return runJob(
-        [this](const std::atomic<bool>& stop) {
+        [this, outcome](const std::atomic<bool>& stop) {
             Sink sink(*this);
-            m_io.ReadAllParameters(m_model, sink, &stop);
+            *outcome = m_io.ReadAllParameters(m_model, sink, &stop);
         },
-        [this] { inform(param_text::kReadDone); });
+        [this, outcome] {
+            inform(*outcome == IoOutcome::Completed ? param_text::kReadDone
+                                                    : param_text::kReadCancelled);
+        });
 }
 
 bool ParameterEditorSession::writeAll(bool onlyChanged)
@@ -151,12 +155,17 @@ bool ParameterEditorSession::writeAll(bool onlyChanged)
         return false;
     }
     const int groups = m_model.groupCount();
+    auto outcome = std::make_shared<IoOutcome>(IoOutcome::Completed);
     return runJob(
-        [this, jobs, groups](const std::atomic<bool>& stop) {
+        [this, jobs, groups, outcome](const std::atomic<bool>& stop) {
             Sink sink(*this);
-            m_io.WriteAllParameters(jobs, groups, sink, &stop);
+            *outcome = m_io.WriteAllParameters(jobs, groups, sink, &stop);
         },
-        [this] { inform(param_text::kWriteDone); });
+        // A cancelled write must not read as a finished one.
+        [this, outcome] {
+            inform(*outcome == IoOutcome::Completed ? param_text::kWriteDone
+                                                    : param_text::kWriteCancelled);
+        });
 }
 
 bool ParameterEditorSession::compare()
@@ -198,6 +207,7 @@ bool ParameterEditorSession::restart()
     r.text = m_s.language.text(param_text::kRestartQuestion);
     r.icon = PromptIcon::Warning;
     r.buttons = PromptButtons::YesNo;
+    r.defaultButton = 1; // No: an Enter must not restart the controller
     r.topMost = true;
     if (m_s.prompter.ask(r) != PromptAnswer::Yes)
         return false;

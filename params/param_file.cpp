@@ -74,6 +74,7 @@ Outcome SaveParameterFile(const QString& path, ParameterEditorModel& model, Prom
                                             file.lastWriteError(), language);
             r.icon = PromptIcon::Warning;
             r.buttons = PromptButtons::CancelTryContinue;
+            r.buttonTexts = param_text::tryAgainButtonTexts(language);
             r.defaultButton = 1;
             r.topMost = true;
             const PromptAnswer a = prompter.ask(r);

@@ -75,6 +75,7 @@ PromptAnswer ParameterIo::askFailure(unsigned textId, uint32_t reg, const QStrin
         formatTableText(m_s.language.text(textId), int(reg), name.toUtf8().constData()));
     r.icon = PromptIcon::Warning;
     r.buttons = PromptButtons::CancelTryContinue;
+    r.buttonTexts = param_text::tryAgainButtonTexts(m_s.language);
     r.defaultButton = 1; // Try Again
     r.topMost = true;
     return m_s.prompter.ask(r);

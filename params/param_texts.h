@@ -5,6 +5,8 @@
 
 #include "foundation/language.h"
 
+#include <QStringList>
+
 namespace param_text {
 
 // Captions of message boxes and windows.
@@ -88,5 +90,18 @@ constexpr unsigned kCompareApply = string_table::kParamsFirst + 26;
 constexpr unsigned kPrintChanged = string_table::kParamsFirst + 27;
 // A failed request's message (%1) followed by the link's result text (%2).
 constexpr unsigned kWithLinkResult = string_table::kParamsFirst + 28;
+// A write or read the operator cancelled half-way: instead of "completed".
+constexpr unsigned kWriteCancelled = string_table::kParamsFirst + 29;
+constexpr unsigned kReadCancelled = string_table::kParamsFirst + 30;
+// The buttons of the question after a failed read or write (Cancel is the
+// toolkit's).
+constexpr unsigned kTryAgainButton = string_table::kParamsFirst + 31;
+constexpr unsigned kContinueButton = string_table::kParamsFirst + 32;
+
+// The texts of Cancel / Try Again / Continue in the order shown.
+inline QStringList tryAgainButtonTexts(const CLanguage& language)
+{
+    return {QString(), language.text(kTryAgainButton), language.text(kContinueButton)};
+}
 
 } // namespace param_text

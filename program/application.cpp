@@ -1,13 +1,15 @@
 #include "program/application.h"
 
 #include "foundation/file_opener.h"
+#include "foundation/language.h"
+#include "foundation/port_access.h"
 #include "foundation/prompter.h"
 #include "foundation/temporary_file.h"
 #include "program/command_line.h"
 #include "program/single_instance.h"
 
 #include <QDir>
-
+#include <QLocale>
 #include <clocale>
 #include <cstring>
 
@@ -18,7 +20,18 @@ CCPL_HL20App::CCPL_HL20App(AppPaths paths, SingleInstanceGuard& guard, Prompter&
 {
     ::LoadDefaultSettings(m_Settings);
     BuildDeviceCatalogues(m_catalogues, m_prompter);
+    desktopLocale = QLocale::system().name();
 }
+
+namespace {
+
+// 0 (Russian) for a Russian desktop, 1 (English) for any other.
+int32_t languageOfLocale(const QString& locale)
+{
+    return locale.startsWith(QLatin1String("ru")) ? 0 : 1;
+}
+
+} // namespace
 
 bool CCPL_HL20App::InitInstance(const QStringList& arguments)
 {
@@ -37,9 +50,19 @@ bool CCPL_HL20App::InitInstance(const QStringList& arguments)
     }
 
     if (!m_guard.acquire(cmd.allowCopies)) {
+        // In the language the running copy speaks: its profile's (read
+        // only, the other copy owns it), or the desktop's for none.
+        _tagSTRUCT_SETTINGS stored{};
+        const auto bytes =
+            m_profile.readBinary(QString::fromUtf16(settings_record::kProfileSection),
+                                 QString::fromUtf16(settings_record::kSettingsEntry));
+        CLanguage language;
+        language.setLanguage(bytes && settings_record::deserialize(*bytes, stored)
+                                 ? stored.nLanguage
+                                 : languageOfLocale(desktopLocale));
         PromptRequest refused;
         refused.caption = QStringLiteral("CPL_HLC20");
-        refused.text = QStringLiteral("Detected the launch of the second copy. Can not run.");
+        refused.text = language.text(text_id::kSecondCopy);
         refused.icon = PromptIcon::Error;
         refused.hasOwner = false;
         m_prompter.ask(refused);
@@ -72,6 +95,9 @@ void CCPL_HL20App::loadSettings()
     if (stored && settings_record::deserialize(*stored, m_Settings))
         return;
     LoadDefaultSettings();
+    // A new profile speaks the desktop's language; an existing one keeps its own.
+    if (!stored)
+        m_Settings.nLanguage = languageOfLocale(desktopLocale);
     if (!SaveSettings()) {
         const int reason = m_profile.lastWriteError();
         qWarning("%s: the default settings could not be written: %s",

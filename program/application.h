@@ -53,6 +53,9 @@ public:
 
     // Every field of m_Settings to its default; the port name becomes empty.
     void LoadDefaultSettings();
+    // The desktop's language (QLocale's name, "ru_RU"): a new profile takes
+    // Russian for ru*, English otherwise. Tests set their own.
+    QString desktopLocale;
     // Writes m_Settings to the profile; false when that failed.
     bool SaveSettings();
 

@@ -8,6 +8,7 @@
 
 #include "hl20dll.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -97,6 +98,58 @@ void DeviceSearch::join()
     m_worker.join();
 }
 
+namespace {
+
+int searchRank(const QString& port)
+{
+    const QString name = QFileInfo(port).fileName();
+    if (port.contains(QStringLiteral("/serial/by-id/")))
+        return 0;
+    if (name.startsWith(QStringLiteral("ttyUSB")))
+        return 1;
+    if (name.startsWith(QStringLiteral("ttyACM")))
+        return 2;
+    if (name.startsWith(QStringLiteral("ttyAMA")))
+        return 4;
+    if (name.startsWith(QStringLiteral("ttyS")))
+        return 5;
+    return 3;
+}
+
+} // namespace
+
+QStringList searchOrder(const QStringList& ports)
+{
+    // The devices the by-id names lead to, so their ttyUSBn is not tried twice.
+    QStringList behindById;
+    for (const QString& p : ports) {
+        if (searchRank(p) == 0) {
+            const QString target = QFileInfo(p).canonicalFilePath();
+            if (!target.isEmpty())
+                behindById << target;
+        }
+    }
+    QStringList kept;
+    for (const QString& p : ports) {
+        if (kept.contains(p))
+            continue;
+        if (searchRank(p) != 0 && behindById.contains(QFileInfo(p).canonicalFilePath()))
+            continue;
+        kept << p;
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const QString& a, const QString& b) {
+        return searchRank(a) < searchRank(b);
+    });
+    return kept;
+}
+
+int64_t worstCaseMs(int portCount, const SearchOptions& options)
+{
+    const int64_t addresses = std::max(0, options.lastAddress - options.firstAddress + 1);
+    return int64_t(kSearchLineSettings.size()) * portCount * addresses *
+           std::max(1, options.attempts) * int64_t(options.timeoutMs);
+}
+
 bool DeviceSearch::running() const
 {
     std::lock_guard lock(m_mutex);
@@ -135,10 +188,11 @@ bool DeviceSearch::pause(uint32_t ms, const std::function<bool()>& stop)
     return !stop();
 }
 
-void DeviceSearch::run(const QStringList& ports, const SearchOptions& options,
+void DeviceSearch::run(const QStringList& givenPorts, const SearchOptions& options,
                        const std::function<bool()>& stop)
 {
     const CLanguage& lang = m_language;
+    const QStringList ports = searchOrder(givenPorts);
     const int addresses = std::max(0, options.lastAddress - options.firstAddress + 1);
     const int settingCount = int(kSearchLineSettings.size());
     const int64_t allSteps = int64_t(settingCount) * ports.size() * addresses;
@@ -179,6 +233,7 @@ void DeviceSearch::run(const QStringList& ports, const SearchOptions& options,
     QStringList deniedPorts;
     QString accessNotes;
     bool done = false;
+    bool anyFound = false;
     for (int si = 0; si < settingCount && !done; ++si) {
         const SearchLineSetting& ls = kSearchLineSettings[size_t(si)];
         for (int pi = 0; pi < ports.size() && !done; ++pi) {
@@ -261,6 +316,7 @@ void DeviceSearch::run(const QStringList& ports, const SearchOptions& options,
                 }
                 ++stepsDone;
                 if (found) {
+                    anyFound = true;
                     publish([&](SearchSnapshot& s) { s.devices.push_back(*found); });
                     if (options.stopAtFirst) {
                         done = true;
@@ -272,8 +328,14 @@ void DeviceSearch::run(const QStringList& ports, const SearchOptions& options,
         }
     }
 
+    // A search the operator stopped is not complete: it says so, and
+    // whether anything was found before the stop.
+    const bool stopped = stop() && !(options.stopAtFirst && anyFound);
+    const unsigned statusId = !stopped   ? tools_text::kSearchDone
+                              : anyFound ? tools_text::kSearchStoppedFound
+                                         : tools_text::kSearchStoppedNothing;
     publish([&](SearchSnapshot& s) {
-        s.status = lang.text(tools_text::kSearchDone);
+        s.status = lang.text(statusId);
         s.accessNote = accessNotes.trimmed();
         s.progress.stepsDone = stepsDone;
         s.progress.msLeft = 0;

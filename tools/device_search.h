@@ -86,6 +86,18 @@ struct SearchOptions
     std::function<PortAccess(const QString& port)> portAccess = probePortAccess;
 };
 
+// The order a search tries `ports` in: USB adapters first (their by-id
+// names, then ttyUSB and ttyACM nodes), other devices (a simulator's
+// pseudo-terminal), built-in UARTs (ttyAMA, ttyS) last, since a silent
+// built-in port costs the whole address range before the adapter the
+// controller hangs on is reached. A node that a by-id name in the list
+// leads to is tried once, by that name. Otherwise the given order stays.
+QStringList searchOrder(const QStringList& ports);
+
+// The longest a search of `portCount` ports takes: every address of every
+// line setting silent on every port.
+int64_t worstCaseMs(int portCount, const SearchOptions& options);
+
 struct SearchProgress
 {
     int port = 0; // 1-based; 0 before the first port

@@ -94,6 +94,11 @@ enum : unsigned {
     kPortFieldHint = kSettingsFirst + 12,
     kSearchListName = kSettingsFirst + 13,
     kStatusName = kSettingsFirst + 14,
+    kUnsavedQuestion = kSettingsFirst + 15,
+    kDiscardButton = kSettingsFirst + 16,
+    kSearchStoppedNothing = kSettingsFirst + 17,
+    kSearchStoppedFound = kSettingsFirst + 18,
+    kFindEstimate = kSettingsFirst + 19, // %1 ports, %2 duration
 };
 
 } // namespace tools_text

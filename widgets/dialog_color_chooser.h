@@ -8,7 +8,10 @@ class QWidget;
 class DialogColorChooser final : public ColorChooser
 {
 public:
+    // The dialog is parented to the window whose button opened it, so that
+    // window, not another, stays under it.
     explicit DialogColorChooser(QWidget* parent) : m_parent(parent) {}
+    void setParent(QWidget* parent) { m_parent = parent; }
     std::optional<uint32_t> chooseColor(uint32_t initial) override;
 
 private:

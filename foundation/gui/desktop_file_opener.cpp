@@ -4,8 +4,10 @@
 #include "foundation/prompter.h"
 #include "foundation/text_ids.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>
@@ -55,6 +57,7 @@ bool DesktopFileOpener::open(const QString& path)
         r.caption = lang.text(text_id::kProgramCaption);
         r.text = lang.text(text_id::kNoBrowser).arg(path);
         r.icon = PromptIcon::Information;
+        r.window = QApplication::activeWindow();
         m_prompter.ask(r);
         return true;
     }
@@ -62,13 +65,27 @@ bool DesktopFileOpener::open(const QString& path)
     if ((suffix == QLatin1String("html") || suffix == QLatin1String("htm")) &&
         QFileInfo(path).isFile())
         return showInViewer(path);
+    // A workbook with no program for it: the operator learns where it is
+    // rather than nothing at all.
+    CLanguage fallback;
+    const CLanguage& lang = (m_language && m_language()) ? *m_language() : fallback;
+    PromptRequest r;
+    r.caption = lang.text(text_id::kProgramCaption);
+    r.text = lang.text(text_id::kNoProgramForFile).arg(QDir::toNativeSeparators(path));
+    r.icon = PromptIcon::Information;
+    // Above the window whose question led here.
+    r.window = QApplication::activeWindow();
+    m_prompter.ask(r);
     return false;
 }
 
 bool DesktopFileOpener::showInViewer(const QString& path)
 {
     if (!m_viewerWindow) {
-        m_viewerWindow = new QDialog(nullptr, Qt::Window);
+        // A window of the main window: above it, modal to nothing, with
+        // its own close box.
+        m_viewerWindow = new QDialog(m_owner, Qt::Window | Qt::WindowCloseButtonHint |
+                                                  Qt::WindowMinMaxButtonsHint);
         m_viewerWindow->setObjectName(QStringLiteral("htmlViewer"));
         m_viewerWindow->setAttribute(Qt::WA_DeleteOnClose, false);
         m_viewer = new QTextBrowser(m_viewerWindow);

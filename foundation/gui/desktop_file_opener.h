@@ -14,6 +14,7 @@ class CLanguage;
 class Prompter;
 class QDialog;
 class QTextBrowser;
+class QWidget;
 
 class DesktopFileOpener final : public FileOpener
 {
@@ -28,6 +29,9 @@ public:
     ~DesktopFileOpener() override;
 
     bool open(const QString& path) override;
+    // The window the help viewer stays above (the main window while it is
+    // up); null: a window of its own.
+    void setOwner(QWidget* owner) { m_owner = owner; }
 
     // The viewer window that shows HTML files the desktop could not open.
     QTextBrowser* viewer() const;
@@ -40,6 +44,7 @@ private:
     Prompter& m_prompter;
     std::function<const CLanguage*()> m_language;
     Desktop m_desktop;
+    QPointer<QWidget> m_owner;
     QPointer<QDialog> m_viewerWindow;
     QTextBrowser* m_viewer = nullptr;
 };

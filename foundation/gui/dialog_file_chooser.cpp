@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 
 std::optional<FileChoice> DialogFileChooser::chooseSave(const FileRequest& request)
 {
@@ -15,7 +16,8 @@ std::optional<FileChoice> DialogFileChooser::chooseOpen(const FileRequest& reque
 
 std::optional<FileChoice> DialogFileChooser::choose(const FileRequest& request, bool save)
 {
-    QFileDialog dialog(m_owner ? m_owner.data() : QApplication::activeWindow());
+    QFileDialog dialog(m_owner ? m_owner.data() : QApplication::activeWindow(), QString(),
+                       m_folder);
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -41,6 +43,7 @@ std::optional<FileChoice> DialogFileChooser::choose(const FileRequest& request, 
         return std::nullopt;
     FileChoice choice;
     choice.path = dialog.selectedFiles().constFirst();
+    m_folder = QFileInfo(choice.path).absolutePath();
     choice.filterIndex = int(std::max<qsizetype>(0, labels.indexOf(dialog.selectedNameFilter())));
     return choice;
 }

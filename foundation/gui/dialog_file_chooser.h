@@ -4,6 +4,7 @@
 #include "foundation/file_chooser.h"
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 class DialogFileChooser final : public FileChooser
@@ -11,6 +12,11 @@ class DialogFileChooser final : public FileChooser
 public:
     // Without an owner the dialog sits over the active window.
     explicit DialogFileChooser(QWidget* owner = nullptr) : m_owner(owner) {}
+    void setOwner(QWidget* owner) { m_owner = owner; }
+    // Where the dialogs open: `folder` at first, then the folder of the file
+    // chosen last. Empty: where the dialog itself would.
+    void setFolder(const QString& folder) { m_folder = folder; }
+    QString folder() const { return m_folder; }
     std::optional<FileChoice> chooseSave(const FileRequest& request) override;
     std::optional<FileChoice> chooseOpen(const FileRequest& request) override;
 
@@ -18,4 +24,5 @@ private:
     std::optional<FileChoice> choose(const FileRequest& request, bool save);
 
     QPointer<QWidget> m_owner;
+    QString m_folder;
 };

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
+#include <QPushButton>
 #include <QThread>
 
 #include <condition_variable>
@@ -33,8 +34,11 @@ ButtonSet buttonsOf(PromptButtons b)
     case PromptButtons::RetryCancel:
         return {{QMessageBox::Retry, QMessageBox::Cancel}, 2};
     case PromptButtons::CancelTryContinue:
-        // Qt has no Try Again / Continue pair; Retry and Ignore carry them.
+        // Qt has no Try Again / Continue pair; Retry and Ignore carry them
+        // (under the request's texts).
         return {{QMessageBox::Cancel, QMessageBox::Retry, QMessageBox::Ignore}, 3};
+    case PromptButtons::SaveDiscardCancel:
+        return {{QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel}, 3};
     }
     return {{QMessageBox::Ok}, 1};
 }
@@ -53,6 +57,10 @@ PromptAnswer answerOf(QMessageBox::StandardButton b, PromptButtons set)
                                                        : PromptAnswer::Retry;
     case QMessageBox::Ignore:
         return PromptAnswer::Continue;
+    case QMessageBox::Save:
+        return PromptAnswer::Save;
+    case QMessageBox::Discard:
+        return PromptAnswer::Discard;
     default:
         return PromptAnswer::Cancel;
     }
@@ -144,13 +152,21 @@ PromptAnswer MessageBoxPrompter::ask(const PromptRequest& request, std::stop_tok
 PromptAnswer MessageBoxPrompter::askOnGuiThread(const PromptRequest& request,
                                                 QPointer<QMessageBox>* shown)
 {
+    // Above the window the box speaks about, so it never pushes that window
+    // behind another; one that has closed meanwhile leaves it to the owner.
+    QWidget* about = qobject_cast<QWidget*>(request.window.data());
+    if (about && !about->isVisible())
+        about = nullptr;
     QMessageBox box(iconOf(request.icon), request.caption, request.text, QMessageBox::NoButton,
-                    request.hasOwner ? m_owner : nullptr);
+                    request.hasOwner ? (about ? about : m_owner.data()) : nullptr);
     if (shown)
         *shown = &box;
     const ButtonSet set = buttonsOf(request.buttons);
-    for (int i = 0; i < set.count; ++i)
-        box.addButton(set.buttons[i]);
+    for (int i = 0; i < set.count; ++i) {
+        QPushButton* button = box.addButton(set.buttons[i]);
+        if (i < request.buttonTexts.size() && !request.buttonTexts[i].isEmpty())
+            button->setText(request.buttonTexts[i]);
+    }
     const int def = (request.defaultButton >= 0 && request.defaultButton < set.count)
                         ? request.defaultButton
                         : 0;

@@ -27,5 +27,5 @@ private:
     // `shown`, when given, points at the box while it is on screen.
     PromptAnswer askOnGuiThread(const PromptRequest& request,
                                 QPointer<QMessageBox>* shown = nullptr);
-    QWidget* m_owner;
+    QPointer<QWidget> m_owner;
 };

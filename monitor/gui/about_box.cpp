@@ -171,8 +171,9 @@ QString CAboutDlg::linkAddress(const QString& text)
 
 void CAboutDlg::OnSystemInfo()
 {
-    SystemInfoWindow info(m_language, systemFacts(), this);
-    info.exec();
+    auto* info = new SystemInfoWindow(m_language, systemFacts(m_language), this);
+    info->setAttribute(Qt::WA_DeleteOnClose);
+    info->show();
 }
 
 void CAboutDlg::OnHelp()

@@ -30,8 +30,11 @@ AlarmLogOutcome finishReport(QWidget* owner, const AlarmLogServices& s, const QS
     if (s.view) {
         s.view(path);
     } else {
-        CHtmlDialog viewer(owner, path, language);
-        viewer.exec();
+        // A window of its own above the main window, modal to nothing: the
+        // report is read beside the panel, not instead of it.
+        auto* viewer = new CHtmlDialog(owner, path, language);
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        viewer->show();
     }
     return AlarmLogOutcome::Viewed;
 }

@@ -6,10 +6,13 @@
 #include "foundation/device_catalogue.h"
 #include "foundation/gui/dialog_file_chooser.h"
 #include "foundation/gui/window_colours.h"
+#include "foundation/gui/window_keys.h"
+#include "foundation/gui/window_place_keeper.h"
 #include "foundation/language.h"
 #include "foundation/prompter.h"
 #include "foundation/settings_record.h"
 #include "foundation/text_ids.h"
+#include "foundation/window_place.h"
 #include "monitor/gui/about_box.h"
 #include "monitor/gui/alarm_log_command.h"
 #include "monitor/gui/main_window_controls.h"
@@ -34,6 +37,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 
@@ -60,19 +64,40 @@ CCPL_HL20Dlg::CCPL_HL20Dlg(const MainWindowServices& services, PanelSession& ses
     m_session.setConnectFinished([this](const ConnectResult& result) { connectFinished(result); });
     // The database window exists, hidden, for the whole life of this one.
     m_colorChooser = std::make_unique<DialogColorChooser>(this);
+    m_dataPrompter = std::make_unique<WindowPrompter>(services.prompter);
     m_dataDlg = std::make_unique<CDataDlg>(
-        DataDlgServices{services.settings, services.language, services.prompter, services.profile,
+        DataDlgServices{services.settings, services.language, *m_dataPrompter, services.profile,
                         *m_colorChooser, m_session.recorderShared(), services.databaseDir},
         this);
+    // Its warnings, and those of the exports it starts, stay above it.
+    m_dataPrompter->setWindow(m_dataDlg.get());
+    // Its colour dialog too: the main window must not come up above it.
+    m_colorChooser->setParent(m_dataDlg.get());
+    new WindowPlaceKeeper(m_dataDlg.get(), services.profile,
+                          QString::fromUtf16(window_place::kDatabaseWindow));
     // Its export button: the day chosen there goes to a workbook.
     connect(m_dataDlg.get(), &CDataDlg::exportRequested, this,
             [this](const QString& dayFile, std::optional<day_export::Span> span) {
                 DialogFileChooser chooser(m_dataDlg.get());
                 ExportInteractiveOptions options;
                 options.span = span;
-                exportDayFileInteractive(m_dataDlg.get(), dayFile, m_services.prompter, chooser,
+                exportDayFileInteractive(m_dataDlg.get(), dayFile, *m_dataPrompter, chooser,
                                          m_services.opener, m_services.language, options);
             });
+    // Keys: F1 is help in every window of the program; in the database
+    // window F5 reads the day list again and Esc closes it.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::ApplicationShortcut);
+    connect(help, &QShortcut::activated, this, [this] {
+        if (m_services.help)
+            m_services.help();
+    });
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), m_dataDlg.get());
+    connect(refresh, &QShortcut::activated, m_dataDlg.get(), &CDataDlg::RefreshFileList);
+    window_keys::closeOnEscape(m_dataDlg.get());
+    m_placeKeeper =
+        new WindowPlaceKeeper(this, services.profile, QString::fromUtf16(window_place::kMainWindow),
+                              WindowPlaceKeeper::Restore::WhenAsked);
     OnInitDialog();
 }
 
@@ -131,9 +156,22 @@ void CCPL_HL20Dlg::connectCommands()
 
 void CCPL_HL20Dlg::OnSettings()
 {
-    OpenSettingsWindow(this, m_services.settings, m_services.language, m_services.profile,
-                       m_services.prompter, m_services.link, m_services.clock, m_services.mqtt);
-    applyTopMost();
+    const bool opened = !m_settingsWindow;
+    CSettingsDlg* window =
+        OpenSettingsWindow(this, m_services.settings, m_services.language, m_services.profile,
+                           m_services.prompter, m_services.link, m_services.clock, m_services.mqtt);
+    m_settingsWindow = window;
+    if (opened) {
+        connect(window, &QDialog::finished, this, [this] {
+            m_settingsWindow = nullptr;
+            applyTopMost();
+            // Connect works again: the link is free of the window's search.
+            m_connect->setEnabled(m_shown ? m_shown->connectEnabled : true);
+        });
+    }
+    // While it is open the link belongs to its search, and the record may
+    // change under a connect.
+    m_connect->setEnabled(false);
 }
 
 void CCPL_HL20Dlg::applyTopMost()
@@ -168,19 +206,25 @@ void CCPL_HL20Dlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!m_placed && screen()) {
-        // The first time: centred on the screen the window starts on, and
-        // never above or left of it.
+        // The first time: where it was last, or centred on the screen the
+        // window starts on, and never above or left of it.
         m_placed = true;
-        const QRect available = screen()->availableGeometry();
-        QRect frame = frameGeometry();
-        frame.moveCenter(available.center());
-        move(std::max(frame.left(), available.left()), std::max(frame.top(), available.top()));
+        if (!m_placeKeeper->restore())
+            centreOnScreen();
     }
     if (m_autoConnectPending) {
         m_autoConnectPending = false;
         // After the window is on screen, so the operator sees what connects.
         QTimer::singleShot(0, this, &CCPL_HL20Dlg::OnConnect);
     }
+}
+
+void CCPL_HL20Dlg::centreOnScreen()
+{
+    const QRect available = screen()->availableGeometry();
+    QRect frame = frameGeometry();
+    frame.moveCenter(available.center());
+    move(std::max(frame.left(), available.left()), std::max(frame.top(), available.top()));
 }
 
 // ---------------------------------------------------------------------------
@@ -254,14 +298,21 @@ void CCPL_HL20Dlg::OnExit()
 
 void CCPL_HL20Dlg::OnAbout()
 {
-    CAboutDlg about(m_services.settings, m_services.language, m_services.opener, m_services.help,
-                    this);
-    about.exec();
+    // Modal to nothing: the help it opens must be usable while it is up.
+    if (!m_aboutBox) {
+        auto* about = new CAboutDlg(m_services.settings, m_services.language, m_services.opener,
+                                    m_services.help, this);
+        about->setAttribute(Qt::WA_DeleteOnClose);
+        m_aboutBox = about;
+    }
+    m_aboutBox->show();
+    m_aboutBox->raise();
+    m_aboutBox->activateWindow();
 }
 
 void CCPL_HL20Dlg::OnTimer()
 {
-    core().OnTimer();
+    m_session.OnTimer();
 }
 
 bool CCPL_HL20Dlg::OnClose()
@@ -287,10 +338,17 @@ void CCPL_HL20Dlg::OnParameters()
 {
     if (!m_editorStart) {
         m_paramDialogs = std::make_unique<DialogFileChooser>();
+        m_paramDialogs->setFolder(m_services.settingsDir);
         m_editorStart = std::make_unique<ParameterEditorStart>(
             ParameterEditorServices{m_services.settings, m_services.language, m_services.link,
                                     m_services.prompter, m_services.clock, *m_paramDialogs},
             this);
+        m_editorStart->editorOpened = [this](CSettDevDlg* editor) {
+            auto* keeper = new WindowPlaceKeeper(editor, m_services.profile,
+                                                 QString::fromUtf16(window_place::kParameterEditor),
+                                                 WindowPlaceKeeper::Restore::WhenAsked);
+            keeper->restore();
+        };
     }
     // The connection state of this moment decides the editor's mode.
     m_editorStart->OnParameters(linkValues().pollRunning.load() == 1,

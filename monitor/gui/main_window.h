@@ -18,6 +18,7 @@
 #include "widgets/state/tick_timer.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -25,6 +26,8 @@
 #include <optional>
 
 class CDataDlg;
+class WindowPlaceKeeper;
+class WindowPrompter;
 class CGraph;
 class ParameterEditorStart;
 class DialogFileChooser;
@@ -61,6 +64,8 @@ struct MainWindowServices : PanelSessionServices
     // The profile's [mqtt] section, for the settings window's MQTT page;
     // null: the window has no such page.
     MqttSettingsStore* mqtt = nullptr;
+    // Where the parameter files are kept (hlc_settings/).
+    QString settingsDir = {};
 };
 
 class CCPL_HL20Dlg : public QDialog
@@ -83,9 +88,10 @@ public:
     void OnDatabase();
     void OnAlarmLog();
     void OnExit();
-    // The about box, modal.
+    // The about box, modal to nothing (the help it opens stays usable).
     void OnAbout();
-    // The settings window, modal; afterwards the window is top-most as the
+    // The settings window, modal to nothing (Connect waits while it is
+    // open); once it has closed the window is top-most as the
     // record now says.
     void OnSettings();
     // Button 1038: opens the parameter editor, or brings the open one forward.
@@ -134,6 +140,7 @@ private:
     void connectCommands();
     void applyTopMost();
     void setWidthDu(int du);
+    void centreOnScreen();
     void nameForScreenReaders();
     void stopThreads();
     void showState(const DisplayState& d, const DisplayState* before);
@@ -148,8 +155,12 @@ private:
     std::unique_ptr<ParameterEditorStart> m_editorStart; // after the dialogs it uses
     // The database window renders the session's recorder state: it goes
     // before the session. Closing this window has ended the recorder by then.
-    std::unique_ptr<ColorChooser> m_colorChooser;
+    std::unique_ptr<DialogColorChooser> m_colorChooser;
+    std::unique_ptr<WindowPrompter> m_dataPrompter; // the database window's boxes
     std::unique_ptr<CDataDlg> m_dataDlg;
+    WindowPlaceKeeper* m_placeKeeper = nullptr; // a child of this window
+    QPointer<QWidget> m_settingsWindow;
+    QPointer<QWidget> m_aboutBox;
 
     TickTimer m_timer;
     std::optional<DisplayState> m_shown;
@@ -185,6 +196,8 @@ private:
     CXLabel* m_dryRunDelay = nullptr;
     CListErrorCtrl* m_alarmList = nullptr;
     CXLabel* m_linkState = nullptr;
+    QLabel* m_linkTarget = nullptr;
+    QLabel* m_recording = nullptr;
     CXLabel* m_speed = nullptr;
     CXLabel* m_readRate = nullptr;
     CXLabel* m_connectionTime = nullptr;

@@ -204,6 +204,13 @@ void CCPL_HL20Dlg::createControls()
     picture(kClockPicture, kClockPictureSize, slot(pictures::kClock, kClockPictureSize));
     m_localTime = value(kLocalTime, 0, 8);
     m_localTime->SetTextColor(0); // black
+    // Filled while connected and from the recorder; named by their text.
+    m_linkTarget = new QLabel;
+    m_linkTarget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    place(m_linkTarget, kLinkTarget);
+    m_recording = new QLabel;
+    m_recording->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    place(m_recording, kRecording);
 
     // Commands.
     m_connect = button(kConnect, text_id::kConnect);

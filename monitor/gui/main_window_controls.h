@@ -73,6 +73,10 @@ enum Control : int {
     // the session publishes.
     kBrokerCaption = 1089,
     kBrokerState = 1090,
+    // Ours: the communication group's row of what the link is open to and
+    // what the recorder does.
+    kLinkTarget = 1160,
+    kRecording = 1161,
 };
 
 // Ids of a row of controls repeated per phase (L1, L2, L3).

@@ -37,23 +37,28 @@ constexpr Place kPlaces[] = {
     {kAutoRestartLamp, W, 83, 179, 0, 0},
     {kHysteresisLamp, W, 114, 179, 0, 0},
     {kResetAlarms, W, 234, 176, 0, 0},
-    {kAlarmList, W, 4, 197, 306, 74},
+    // Twelve units lower than the maker's, for the communication group's
+    // row of what the link is open to and what is recorded.
+    {kAlarmList, W, 4, 197, 306, 62},
 
     // --- communication ----------------------------------------------------
-    {kGroupCommunication, W, 4, 274, 306, 72}, // group: communication with the HLC-20
-    {kActivityCaption, W, 10, 288, 64, 10},
-    {kActivityPicture, W, 12, 299, 0, 0},
-    {kClockPicture, W, 10, 325, 0, 0},
-    {kLocalTime, W, 25, 324, 50, 18},
-    {kLinkStateCaption, W, 78, 288, 74, 10},
-    {kLinkState, W, 152, 287, 154, 12},
-    {kSpeedCaption, W, 78, 306, 74, 10},
-    {kSpeed, W, 152, 305, 76, 12},
-    {kReadRate, W, 230, 305, 76, 12},
-    {kConnectionTimeCaption, W, 78, 324, 74, 10},
-    {kConnectionTime, W, 152, 323, 154, 12},
-    {kBrokerCaption, W, 78, 340, 74, 10},
-    {kBrokerState, W, 152, 339, 154, 12},
+    {kGroupCommunication, W, 4, 262, 306, 84}, // group: communication with the HLC-20
+    {kActivityCaption, W, 10, 276, 64, 10},
+    {kActivityPicture, W, 12, 287, 0, 0},
+    {kClockPicture, W, 10, 313, 0, 0},
+    {kLocalTime, W, 25, 312, 50, 18},
+    {kLinkStateCaption, W, 78, 276, 74, 10},
+    {kLinkState, W, 152, 275, 154, 12},
+    {kSpeedCaption, W, 78, 294, 74, 10},
+    {kSpeed, W, 152, 293, 76, 12},
+    {kReadRate, W, 230, 293, 76, 12},
+    {kConnectionTimeCaption, W, 78, 312, 74, 10},
+    {kConnectionTime, W, 152, 311, 154, 12},
+    {kLinkTarget, W, 10, 333, 164, 10},
+    {kRecording, W, 176, 333, 130, 10},
+    // Below them, while the session publishes (the group grows for it).
+    {kBrokerCaption, W, 78, 347, 74, 10},
+    {kBrokerState, W, 152, 346, 154, 12},
 
     // --- commands ---------------------------------------------------------
     {kConnect, W, 4, 350, 90, 16},

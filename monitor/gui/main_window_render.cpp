@@ -41,6 +41,17 @@ void setValue(CXLabel* label, const QString& text)
         label->SetValueText(text);
 }
 
+// A row that may be longer than its place (a by-id port name): shortened in
+// the middle on screen, whole in the tooltip and for screen readers.
+void setElided(QLabel* label, const QString& text)
+{
+    if (label->accessibleName() == text && !text.isEmpty())
+        return;
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->width()));
+    label->setToolTip(text);
+    label->setAccessibleName(text);
+}
+
 void setUnit(CXLabel* label, const QString& text)
 {
     if (label->unitText() != text)
@@ -177,10 +188,12 @@ void CCPL_HL20Dlg::showState(const DisplayState& d, const DisplayState* before)
             m_brokerState->setAccessibleDescription(d.brokerDetail);
         }
     }
+    setElided(m_linkTarget, d.linkTarget);
+    setElided(m_recording, d.recording);
 
     // Buttons.
     m_connect->setText(d.connectButtonText);
-    m_connect->setEnabled(d.connectEnabled);
+    m_connect->setEnabled(d.connectEnabled && !m_settingsWindow);
     m_pumpAuto->setEnabled(d.pumpAutoEnabled);
     m_pumpOff->setEnabled(d.pumpOffEnabled);
     m_settingsButton->setEnabled(d.settingsEnabled);

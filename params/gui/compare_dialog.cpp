@@ -32,7 +32,9 @@ CompareDialog::CompareDialog(const ParameterEditorModel& model,
     for (int row = 0; row < int(diffs.size()); ++row) {
         const Difference& d = diffs[size_t(row)];
         const CValueMinMaxSubProp& it = model.item(d.index);
-        m_table->setItem(row, 0, new QTableWidgetItem(it.name()));
+        auto* name = new QTableWidgetItem(it.name());
+        name->setToolTip(it.name());
+        m_table->setItem(row, 0, name);
         m_table->setItem(row, 1, new QTableWidgetItem(QString::number(d.editorValue)));
         m_table->setItem(row, 2, new QTableWidgetItem(QString::number(d.deviceValue)));
         auto* keep = new QTableWidgetItem(l.text(param_text::kCompareKeepDevice));
@@ -43,7 +45,13 @@ CompareDialog::CompareDialog(const ParameterEditorModel& model,
             keep->setFlags(Qt::ItemIsUserCheckable);
         m_table->setItem(row, 3, keep);
     }
-    m_table->resizeColumnsToContents();
+    // The values and the Keep column are always seen whole, in either
+    // language; a long parameter name gives way (whole in its tooltip).
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < 4; ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    m_table->setTextElideMode(Qt::ElideMiddle);
     box->addWidget(m_table);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(l.text(param_text::kCompareApply), QDialogButtonBox::AcceptRole)

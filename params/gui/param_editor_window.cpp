@@ -2,6 +2,7 @@
 
 #include "foundation/gui/wait_box.h"
 #include "foundation/gui/window_colours.h"
+#include "foundation/gui/window_keys.h"
 #include "foundation/language.h"
 #include "foundation/settings_record.h"
 #include "params/gui/compare_dialog.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeView>
@@ -43,6 +45,19 @@ CSettDevDlg::CSettDevDlg(std::unique_ptr<ParameterEditorSession> session, QWidge
     window_colours::paint(this, settings.crBackground, settings.crText);
     createControls();
     listen();
+    // Esc closes the editor as Close does, asking about unsaved changes;
+    // Ctrl+S and Ctrl+O are Save and Load, when those buttons may be used.
+    window_keys::closeOnEscape(this);
+    const std::pair<int, QKeySequence> keys[] = {{kSaveButton, QKeySequence::Save},
+                                                 {kLoadButton, QKeySequence::Open}};
+    for (const auto& [id, sequence] : keys) {
+        auto* shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, this, [this, id] {
+            auto* b = findChild<QPushButton*>(controlName(id));
+            if (b && b->isEnabled())
+                b->click();
+        });
+    }
 }
 
 CSettDevDlg::~CSettDevDlg()
@@ -128,9 +143,11 @@ void CSettDevDlg::createControls()
         m_grid->setFirstColumnSpanned(g, QModelIndex(), true);
         m_grid->setExpanded(m_gridModel->index(g, 0), model().group(g).expanded);
     }
-    // The name column takes 80 % of the grid's width.
-    m_grid->header()->setStretchLastSection(true);
-    m_grid->setColumnWidth(0, du.x(390) * 80 / 100);
+    // The value column is as wide as its widest value ("99999 [ out of
+    // range ]" included); the names take the rest.
+    m_grid->header()->setStretchLastSection(false);
+    m_grid->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_grid->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { showDescription(current); });
     connect(m_gridModel, &QAbstractItemModel::dataChanged, this,

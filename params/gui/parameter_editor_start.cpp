@@ -8,7 +8,9 @@
 
 ParameterEditorStart::ParameterEditorStart(const ParameterEditorServices& services, QWidget* owner,
                                            ParameterEditorOptions options)
-    : m_s(services), m_owner(owner), m_options(std::move(options))
+    : m_prompter(services.prompter), m_s{services.settings, services.language, services.link,
+                                         m_prompter,        services.clock,    services.dialogs},
+      m_owner(owner), m_options(std::move(options))
 {
     chooseVersion = [this](QWidget* parent, Chosen chosen) {
         auto* dlg = new CFirmwareDlg(m_s.language, parent);
@@ -76,5 +78,8 @@ void ParameterEditorStart::openEditor(int version, bool online)
     auto* editor = new CSettDevDlg(std::move(session), m_owner);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     m_editor = editor;
+    m_prompter.setWindow(editor);
+    if (editorOpened)
+        editorOpened(editor);
     editor->show();
 }

@@ -14,9 +14,11 @@
 // The main window calls OnParameters() with the connection state of that
 // moment; nothing else is needed from it.
 
+#include "foundation/prompter.h"
 #include "params/gui/param_editor_window.h"
 
 #include <QPointer>
+#include <QString>
 #include <functional>
 #include <optional>
 
@@ -48,10 +50,14 @@ public:
     // nothing.
     using Chosen = std::function<void(std::optional<int> version)>;
     std::function<void(QWidget* owner, Chosen chosen)> chooseVersion;
+    // Hears of each editor opened (its owner keeps its place on screen).
+    std::function<void(CSettDevDlg* editor)> editorOpened;
 
 private:
     void openEditor(int version, bool online);
 
+    // The editor's boxes, its worker's included, stay above the editor.
+    WindowPrompter m_prompter;
     ParameterEditorServices m_s;
     QWidget* m_owner;
     ParameterEditorOptions m_options;

@@ -1,10 +1,13 @@
 #include "program/gui/startup_windows.h"
 
+#include "foundation/gui/desktop_file_opener.h"
 #include "foundation/gui/message_box_prompter.h"
 #include "foundation/gui/qt_translations.h"
 #include "monitor/gui/main_window.h"
 #include "monitor/panel_session.h"
 #include "program/gui/splash_window.h"
+
+#include <QEventLoop>
 
 bool WidgetStartupWindows::runSplash(const CCPL_HL20App& app)
 {
@@ -21,6 +24,7 @@ void WidgetStartupWindows::runMainWindow(CCPL_HL20App& app)
         m_clock,        app.prompter(),          app.profile(),    app.paths().databaseDir(),
         app.opener(),   [&app] { app.OnHelp(); }};
     services.mqtt = &app.mqttSettings();
+    services.settingsDir = app.paths().settingsDir();
     // Telemetry as the profile says at the start; a wrong value is shown in
     // the broker's row rather than half-used.
     PanelSessionOptions options;
@@ -37,7 +41,19 @@ void WidgetStartupWindows::runMainWindow(CCPL_HL20App& app)
     auto* boxes = dynamic_cast<MessageBoxPrompter*>(&app.prompter());
     if (boxes)
         boxes->setOwner(&window);
-    window.exec();
+    // The help viewer stays above it too.
+    auto* opener = dynamic_cast<DesktopFileOpener*>(&app.opener());
+    if (opener)
+        opener->setOwner(&window);
+    // An ordinary window, modal to nothing: the tool windows, the help
+    // viewer and the message boxes above it stay usable. The program ends
+    // when it has closed.
+    QEventLoop untilClosed;
+    QObject::connect(&window, &QDialog::finished, &untilClosed, &QEventLoop::quit);
+    window.show();
+    untilClosed.exec();
     if (boxes)
         boxes->setOwner(nullptr);
+    if (opener)
+        opener->setOwner(nullptr);
 }

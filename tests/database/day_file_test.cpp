@@ -375,7 +375,9 @@ TEST(DayFile, AFileBeingRecordedCannotBeRemoved)
     DayFileReader reader;
     ASSERT_EQ(reader.open(path), DayFileReader::Status::Ok);
 
-    EXPECT_FALSE(day_file::remove(path));
+    day_file::RemoveFailure why = day_file::RemoveFailure::None;
+    EXPECT_FALSE(day_file::remove(path, &why));
+    EXPECT_EQ(why, day_file::RemoveFailure::BeingRecorded) << "what the operator is told";
     EXPECT_TRUE(QFile::exists(path));
     DayFileWriter second;
     EXPECT_EQ(second.open(path, kDay), DayFileWriter::OpenResult::OpenFailed)
@@ -384,7 +386,10 @@ TEST(DayFile, AFileBeingRecordedCannotBeRemoved)
     writer.close();
     EXPECT_TRUE(day_file::remove(path)) << "an open reader does not hold a file";
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_FALSE(day_file::remove(path));
+    int error = 0;
+    EXPECT_FALSE(day_file::remove(path, &why, &error));
+    EXPECT_EQ(why, day_file::RemoveFailure::System);
+    EXPECT_EQ(error, ENOENT);
 }
 
 // Every header byte changed, and the file cut at every length: readers and

@@ -1,12 +1,15 @@
-// Help and web links always do something: where the desktop has no handler,
-// HTML pages show in our own viewer and a web address in a message.
+// Help, web links and saved files always do something: where the desktop
+// has no handler, HTML pages show in our own viewer (usable beside the main
+// window), a web address and a file's path in a message.
 
 #include "foundation/gui/desktop_file_opener.h"
 #include "foundation/language.h"
 #include "foundation/text_ids.h"
 #include "support/scripted_prompter.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,13 +31,15 @@ void DesktopFileOpenerTest::withoutADesktopHandler_data()
     QTest::addColumn<QString>("address"); // opened instead of a file when set
     QTest::addColumn<bool>("opened");
     QTest::addColumn<bool>("viewer");
-    QTest::addColumn<bool>("message");
+    QTest::addColumn<unsigned>("message"); // its text id, 0: none
     QTest::addRow("help page") << "help_en.html"
-                               << "" << true << true << false;
+                               << "" << true << true << 0u;
     QTest::addRow("web link") << ""
-                              << "https://hlc20-panel.example/" << true << false << true;
-    QTest::addRow("a workbook") << "Table_13122026.xls"
-                                << "" << false << false << false;
+                              << "https://hlc20-panel.example/" << true << false
+                              << text_id::kNoBrowser;
+    QTest::addRow("a workbook: its path to copy")
+        << "Table_13122026.xls"
+        << "" << false << false << text_id::kNoProgramForFile;
 }
 
 void DesktopFileOpenerTest::withoutADesktopHandler()
@@ -43,7 +48,7 @@ void DesktopFileOpenerTest::withoutADesktopHandler()
     QFETCH(QString, address);
     QFETCH(bool, opened);
     QFETCH(bool, viewer);
-    QFETCH(bool, message);
+    QFETCH(unsigned, message);
 
     QTemporaryDir dir;
     QString target = address;
@@ -63,20 +68,33 @@ void DesktopFileOpenerTest::withoutADesktopHandler()
             asked << p;
             return false;
         });
+    // The main window is up: the viewer is a window of its own above it, and
+    // nothing blocks it.
+    QWidget owner;
+    owner.show();
+    opener.setOwner(&owner);
 
     QCOMPARE(opener.open(target), opened);
     QCOMPARE(asked, QStringList{target}); // the desktop is always asked first
     QCOMPARE(opener.viewer() != nullptr, viewer);
     if (viewer) {
         QVERIFY(opener.viewer()->toPlainText().contains(QStringLiteral("Marker 4711")));
-        QVERIFY(opener.viewer()->window()->isVisible());
-        QCOMPARE(opener.viewer()->window()->windowTitle(), QStringLiteral("Help"));
+        QWidget* window = opener.viewer()->window();
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Help"));
+        QCOMPARE(window->parentWidget(), &owner);
+        QVERIFY(window->isWindow() && !window->isModal());
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(window->isEnabled() && opener.viewer()->isEnabled());
+        QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(window->close());
+        QVERIFY(!window->isVisible());
     }
-    QCOMPARE(prompter.count(), message ? size_t(1) : size_t(0));
-    if (message) {
+    QCOMPARE(prompter.count(), message != 0 ? size_t(1) : size_t(0));
+    if (message != 0) {
         const PromptRequest r = prompter.asked()[0];
-        QVERIFY(r.text.contains(address));
-        QCOMPARE(r.text, language.text(text_id::kNoBrowser).arg(address));
+        const QString shown = address.isEmpty() ? QDir::toNativeSeparators(target) : address;
+        QCOMPARE(r.text, language.text(message).arg(shown));
         QCOMPARE(r.caption, language.text(text_id::kProgramCaption));
     }
 }

@@ -1,6 +1,7 @@
 // The platform facts of "System Info": parsing /proc-style files, and facts
 // that stay away when a file is missing or garbled.
 
+#include "foundation/language.h"
 #include "foundation/system_facts.h"
 #include "foundation/text_ids.h"
 
@@ -65,9 +66,15 @@ TEST(SystemFacts, CarryTheirLabelAndSkipWhatIsMissing)
     files.cpuInfo = writeFile(dir, "cpuinfo", "processor\t: 0\nmodel name\t: Test CPU 9000\n");
     files.memInfo = writeFile(dir, "meminfo", "MemTotal:       2048000 kB\n");
 
-    const QList<SystemFact> facts = systemFacts(files);
+    CLanguage english;
+    english.setLanguage(1);
+    const QList<SystemFact> facts = systemFacts(english, files);
     EXPECT_EQ(valueOf(facts, text_id::kFactProcessor), QStringLiteral("Test CPU 9000"));
     EXPECT_EQ(valueOf(facts, text_id::kFactMemory), QStringLiteral("2048000 kB"));
+    // The unit in the operator's language.
+    CLanguage russian;
+    EXPECT_EQ(valueOf(systemFacts(russian, files), text_id::kFactMemory),
+              QStringLiteral("2048000 КБ"));
     EXPECT_EQ(valueOf(facts, text_id::kFactQtVersion), QString::fromLatin1(qVersion()));
     // No MemAvailable line, no Hardware line: no empty rows.
     for (const SystemFact& f : facts)
@@ -76,7 +83,7 @@ TEST(SystemFacts, CarryTheirLabelAndSkipWhatIsMissing)
 
     files.cpuInfo = dir.filePath(QStringLiteral("missing"));
     files.memInfo = writeFile(dir, "garbage", QByteArray(5000, '\0') + "\n:::\n\xff");
-    const QList<SystemFact> without = systemFacts(files);
+    const QList<SystemFact> without = systemFacts(english, files);
     EXPECT_EQ(valueOf(without, text_id::kFactProcessor), QString());
     EXPECT_FALSE(valueOf(without, text_id::kFactKernel).isEmpty());
 }

@@ -163,18 +163,16 @@ void AboutBoxTest::systemInfoListsThePlatformFacts()
     Box b;
     b.box->show();
     QMap<QString, QString> shown;
-    QString title;
-    QTimer::singleShot(0, [&] {
-        auto* info = qobject_cast<SystemInfoWindow*>(QApplication::activeModalWidget());
-        if (!info)
-            return;
-        title = info->windowTitle();
-        auto* table = info->findChild<QTableWidget*>(QStringLiteral("facts"));
-        for (int row = 0; table && row < table->rowCount(); ++row)
-            shown.insert(table->item(row, 0)->text(), table->item(row, 1)->text());
-        info->accept();
-    });
     QTest::mouseClick(b.control<QPushButton>(about_box::kSystemInfo), Qt::LeftButton);
+    // A window of its own above the about box, modal to nothing.
+    auto* info = b.box->findChild<SystemInfoWindow*>();
+    QVERIFY(info && info->isVisible());
+    QVERIFY(!QApplication::activeModalWidget());
+    const QString title = info->windowTitle();
+    auto* table = info->findChild<QTableWidget*>(QStringLiteral("facts"));
+    for (int row = 0; table && row < table->rowCount(); ++row)
+        shown.insert(table->item(row, 0)->text(), table->item(row, 1)->text());
+    info->accept();
 
     QCOMPARE(title, b.lang.text(text_id::kSystemInfo));
     // Labels in words, in the operator's language.

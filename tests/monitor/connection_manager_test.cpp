@@ -10,6 +10,7 @@
 #include "station/register_map.h"
 
 #include <atomic>
+#include <cerrno>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -126,6 +127,52 @@ TEST_F(Connection, TcpConnectFormatsTheAddress)
     EXPECT_EQ(lastControlCall(), "tcpClose");
 }
 
+TEST_F(Connection, AFailedConnectSaysWhatToDo)
+{
+    struct Row
+    {
+        const char* what;
+        QString port;
+        std::function<void(FakeLink&)> setUp;
+        const char* advice; // the paragraph after the maker's message
+    };
+    const Row rows[] = {
+        {"a port that is not there", QStringLiteral("/nonexistent/ttyUSB9"),
+         [](FakeLink& l) { l.setComOpenResult(HL20_OPEN_PORT_FAILED); },
+         "/nonexistent/ttyUSB9: no such device. Choose the port in Settings."},
+        {"a refused TCP connection", QStringLiteral("Modbus TCP"),
+         [](FakeLink& l) {
+             l.setTcpOpenResult(HL20_OPEN_CONNECT_FAILED);
+             l.setTcpFailureReason(ECONNREFUSED);
+         },
+         "127.0.0.1:1502: connection refused (nothing listens on that port). Check the IP "
+         "address and port in Settings, that the device is on and the network."},
+        {"a TCP peer out of reach", QStringLiteral("Modbus TCP"),
+         [](FakeLink& l) {
+             l.setTcpOpenResult(HL20_OPEN_CONNECT_FAILED);
+             l.setTcpFailureReason(EHOSTUNREACH);
+         },
+         "127.0.0.1:1502: no route to that address."},
+        {"a time-out", QStringLiteral("COM3"), [](FakeLink& l) { l.setReadResult(HL20_TIMEOUT); },
+         "Request: reading registers 16 and the next from device address 7 over COM3. Check the "
+         "device address, speed and protocol in Settings, and the cable."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        settings_record::setPortName(settings, row.port);
+        settings.dwIpAddress = 0x7F000001;
+        settings.nTcpPort = 1502;
+        settings.nDeviceAddress = 7;
+        link.setComOpenResult(HL20_OPEN_OK);
+        link.setTcpOpenResult(HL20_OPEN_OK);
+        link.setReadResult(FakeLink::kAnswer);
+        row.setUp(link);
+        core().OnConnect();
+        const QString told = prompter.asked().back().text;
+        EXPECT_TRUE(told.contains(QStringLiteral("\r\n\r\n") + row.advice)) << told.toStdString();
+    }
+}
+
 TEST_F(Connection, TcpInOtherLetterCaseIsASerialPort)
 {
     settings_record::setPortName(settings, QStringLiteral("modbus tcp"));
@@ -186,8 +233,10 @@ TEST_P(ConnectFailure, ShowsTheMessageAndReturnsToDisconnected)
         EXPECT_EQ(asked.caption, text(text_id::kErrorCaption));
         EXPECT_EQ(asked.icon, PromptIcon::Error);
         EXPECT_TRUE(asked.topMost);
+        // The maker's message first; what to do may follow it.
         if (c.messageId != 65 && c.messageId != 78 && c.messageId != 79) {
-            EXPECT_EQ(asked.text, text(unsigned(c.messageId)));
+            EXPECT_TRUE(asked.text.startsWith(text(unsigned(c.messageId))))
+                << asked.text.toStdString();
         }
         EXPECT_EQ(link.calls().back(), c.tcp ? "tcpClose" : "comClose");
         expectDisconnectedLook();
@@ -283,9 +332,9 @@ TEST_F(Connection, MessagesWithFormattedValues)
     settings.dwIpAddress = 0x0A00FE01;
     link.setTcpOpenResult(HL20_OPEN_CONNECT_FAILED);
     core().OnConnect();
-    EXPECT_EQ(prompter.asked().back().text,
-              formatTableText(text(text_id::kTcpConnectFailed), 10, 0, 254, 1));
-    EXPECT_TRUE(prompter.asked().back().text.endsWith("IP:10.0.254.1"));
+    EXPECT_TRUE(prompter.asked().back().text.startsWith(
+        formatTableText(text(text_id::kTcpConnectFailed), 10, 0, 254, 1) + "\r\n"));
+    EXPECT_TRUE(prompter.asked().back().text.contains("IP:10.0.254.1\r\n"));
 
     settings_record::setPortName(settings, QStringLiteral("COM3"));
     link.setReadResult(HL20_DEVICE_EXCEPTION);

@@ -8,6 +8,7 @@
 #include "foundation/text_ids.h"
 #include "main_window_fixture.h"
 #include "monitor/gui/main_window_controls.h"
+#include "monitor/link_text_ids.h"
 #include "support/counting_link.h"
 #include "support/sim_monitor_rig.h"
 #include "support/sim_process.h"
@@ -20,7 +21,9 @@
 #include "widgets/xled.h"
 #include "widgets/xprogress_ctrl.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -313,16 +316,33 @@ void MainWindowSimTest::silentDeviceIsDeclaredLostAndComesBack()
     w.OnConnect();
     QTRY_COMPARE_WITH_TIMEOUT(w.widthDu(), 567, kWait);
     auto* list = f.control<CListErrorCtrl>(kAlarmList);
+    auto* state = f.control<CXLabel>(kLinkState);
+    const QString connected = f.language.text(text_id::kConnected);
+    const QString noAnswer = f.language.text(text_id::kLinkNoAnswer);
+    QTRY_COMPARE_WITH_TIMEOUT(state->valueText(), connected, kWait);
+    // What the link is open to, on screen and for a screen reader.
+    auto* target = f.control<QLabel>(kLinkTarget);
+    const QString expectedTarget = f.language.text(text_id::kLinkTarget)
+                                       .arg(settings_record::portName(f.settings))
+                                       .arg(f.settings.nDeviceAddress);
+    QCOMPARE(target->accessibleName(), expectedTarget);
+    QCOMPARE(target->toolTip(), expectedTarget);
 
-    // The cable is pulled: ten silent seconds later the device is lost.
+    // The cable is pulled: the state says so at once, the picture with it;
+    // ten silent seconds later the device is lost.
     QVERIFY(f.command("silent on"));
     QTRY_COMPARE_WITH_TIMEOUT(w.linkValues().linkState.load(), LinkState::NoAnswer, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(state->valueText(), noAnswer, kWait);
+    QCOMPARE(f.control<CXIcon>(kActivityPicture)->currentIconId(),
+             int(pictures::kActivityNoAnswer));
+    QCOMPARE(QAccessible::queryAccessibleInterface(state)->text(QAccessible::Value), noAnswer);
     for (int second = 0; second <= 10; ++second)
         w.OnTimer();
     QTRY_COMPARE_WITH_TIMEOUT(activeAlarms(list), QList<int>{31}, kWait);
     QCOMPARE(f.control<CXLed>(kFaultLamp)->state(), int(CXLed::Blinking));
     QCOMPARE(f.control<CXIcon>(kActivityPicture)->currentIconId(), 162); // no answer
     QCOMPARE(f.control<CXLabel>(kVoltageL1)->valueText(), QStringLiteral("0"));
+    QCOMPARE(state->valueText(), noAnswer); // the alarm and the state agree
 
     // Plugged back in: everything returns without reconnecting.
     QVERIFY(f.command("silent off"));
@@ -332,6 +352,7 @@ void MainWindowSimTest::silentDeviceIsDeclaredLostAndComesBack()
     w.OnTimer();
     QTRY_COMPARE_WITH_TIMEOUT(f.control<CXIcon>(kActivityPicture)->currentIconId(),
                               int(pictures::kActivityExchanging), kWait);
+    QCOMPARE(state->valueText(), connected);
 }
 
 // Connect against a device that never answers, with a time-out of 2 s and

@@ -2,8 +2,12 @@
 // it widens for the motor-protection relay, the pump commands with their
 // questions, the close routine, the recorder's life and the keys it ignores.
 
+#include "database/day_file.h"
+#include "database/gui/database_window.h"
 #include "foundation/text_ids.h"
+#include "foundation/window_place.h"
 #include "main_window_fixture.h"
+#include "monitor/gui/about_box.h"
 #include "monitor/gui/main_window_controls.h"
 #include "monitor/gui/main_window_layout.h"
 #include "station/register_map.h"
@@ -19,8 +23,11 @@
 #include "widgets/xprogress_ctrl.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -78,6 +85,8 @@ private slots:
     void closeWhileConnected();
     void endingTheDialogByCodeStopsItsThreads();
     void enterAndEscapeAreIgnored();
+    void keysOfTheMainAndDatabaseWindows();
+    void windowPlacesAreRememberedOnAScreenThatExists();
     void recorderRunsFromOpeningToClosing();
     void recorderThatCannotStart_data();
     void recorderThatCannotStart();
@@ -565,6 +574,7 @@ void MainWindowTest::closeWhileConnected()
     QCOMPARE(asked.caption, f.language.text(text_id::kWarningCaption));
     QCOMPARE(asked.icon, PromptIcon::Warning);
     QCOMPARE(asked.buttons, PromptButtons::YesNo);
+    QCOMPARE(defaultAnswer(asked), PromptAnswer::No);
     QVERIFY(asked.topMost);
 
     QCOMPARE(w.isVisible(), !yes);
@@ -613,6 +623,79 @@ void MainWindowTest::enterAndEscapeAreIgnored()
     QVERIFY(!f.link.isOpen());
     QVERIFY(f.link.calls().empty());
     QCOMPARE(f.prompter.count(), size_t(0));
+}
+
+void MainWindowTest::keysOfTheMainAndDatabaseWindows()
+{
+    WindowFixture f;
+    CCPL_HL20Dlg& w = f.build();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // F1 is help wherever the operator is.
+    QTest::keyClick(&w, Qt::Key_F1);
+    QCOMPARE(f.helpCalls, 1);
+    w.OnDatabase();
+    CDataDlg* data = w.dataDlg();
+    QVERIFY(QTest::qWaitForWindowExposed(data));
+    QTest::keyClick(data, Qt::Key_F1);
+    QCOMPARE(f.helpCalls, 2);
+    // F5 reads the day list again: a file put into the folder appears.
+    auto* files = data->findChild<QTableWidget*>(QStringLiteral("ctl%1").arg(CDataDlg::kFileList));
+    QVERIFY(files);
+    const int before = files->rowCount();
+    {
+        DayFileWriter writer;
+        QCOMPARE(writer.open(f.dir.path() + "/hlc_db/07032024.db", DayDate{7, 3, 2024}),
+                 DayFileWriter::OpenResult::Created);
+    }
+    QTest::keyClick(data, Qt::Key_F5);
+    QCOMPARE(files->rowCount(), before + 1);
+    // Esc closes the database window, and only it.
+    QTest::keyClick(data, Qt::Key_Escape);
+    QVERIFY(!data->isVisible());
+    QVERIFY(w.isVisible());
+}
+
+void MainWindowTest::windowPlacesAreRememberedOnAScreenThatExists()
+{
+    WindowFixture f;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        CCPL_HL20Dlg& w = f.build();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.move(screen.topLeft() + QPoint(40, 30));
+        w.OnDatabase();
+        w.dataDlg()->setGeometry(QRect(screen.topLeft() + QPoint(100, 80), QSize(400, 300)));
+        w.dataDlg()->hide();
+        f.closeWindow();
+    }
+    const auto main = window_place::load(f.profile, QString::fromUtf16(window_place::kMainWindow));
+    const auto data =
+        window_place::load(f.profile, QString::fromUtf16(window_place::kDatabaseWindow));
+    QVERIFY(main && data);
+    QCOMPARE(*data, QRect(screen.topLeft() + QPoint(100, 80), QSize(400, 300)));
+
+    // The next start puts both back (the main window as far as the screen
+    // lets a window of its size stand there).
+    CCPL_HL20Dlg& again = f.build();
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    const auto expected =
+        window_place::placeOnScreens(QRect(main->topLeft(), again.size()), {screen});
+    QVERIFY(expected);
+    QCOMPARE(again.geometry(), *expected);
+    again.OnDatabase();
+    QCOMPARE(again.dataDlg()->geometry(), *data);
+    f.closeWindow();
+
+    // A place on a screen that is gone is not used: the window is centred.
+    window_place::save(f.profile, QString::fromUtf16(window_place::kMainWindow),
+                       QRect(screen.right() + 5000, 100, 600, 400));
+    CCPL_HL20Dlg& third = f.build();
+    third.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&third));
+    QVERIFY(screen.contains(third.geometry().topLeft()));
 }
 
 // ---------------------------------------------------------------------------
@@ -885,15 +968,14 @@ void MainWindowTest::aboutBoxOpensFromTheWindow()
     QVERIFY(about);
     QCOMPARE(about->toolTip(), f.language.text(text_id::kAbout));
 
-    QString title;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* box = QApplication::activeModalWidget()) {
-            title = box->windowTitle();
-            box->close();
-        }
-    });
     QTest::mouseClick(about, Qt::LeftButton);
-    QCOMPARE(title, f.language.text(text_id::kAbout));
+    // Above the main window and modal to nothing: the help it opens stays
+    // usable.
+    auto* box = w.findChild<CAboutDlg*>();
+    QVERIFY(box && box->isVisible());
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(box->windowTitle(), f.language.text(text_id::kAbout));
+    box->close();
     QVERIFY(w.isVisible());
 }
 

@@ -173,6 +173,7 @@ TEST_F(PanelSessionTest, ClosingWhileConnectedAsksFirst)
             EXPECT_EQ(q.text, language.text(text_id::kCloseWhileConnected));
             EXPECT_EQ(q.caption, language.text(text_id::kWarningCaption));
             EXPECT_EQ(q.buttons, PromptButtons::YesNo);
+            EXPECT_EQ(defaultAnswer(q), PromptAnswer::No);
             EXPECT_TRUE(q.topMost);
         }
         // Asking stops nothing: the operator may stay.

@@ -55,8 +55,10 @@ private slots:
     void typedTextIsCheckedAndChangedValuesStandOut_data();
     void typedTextIsCheckedAndChangedValuesStandOut();
     void writeOnlyChangedSendsTheEditsAndClearsTheMarks();
+    void cancelledReadOrWriteIsNotReportedComplete_data();
+    void cancelledReadOrWriteIsNotReportedComplete();
     void outOfRangeValueIsShownAndNeverWritten();
-    void closingWithChangesAsksAndEnterEscDoNothing();
+    void closingWithChangesAsksEnterDoesNothing();
     void resetAsksThenMarksTheChangedItems();
     void compareKeepsTheChosenSide();
     void restartFailureIsReported();
@@ -187,6 +189,44 @@ void ParamEditorWindowTest::writeOnlyChangedSendsTheEditsAndClearsTheMarks()
     QVERIFY(button(&dlg, CSettDevDlg::kReadButton)->isEnabled());
 }
 
+void ParamEditorWindowTest::cancelledReadOrWriteIsNotReportedComplete_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("report");
+    QTest::addRow("write") << int(CSettDevDlg::kWriteButton)
+                           << "Writing was cancelled: not all parameters reached the device. "
+                              "Press Write again to write the rest.";
+    QTest::addRow("read") << int(CSettDevDlg::kReadButton)
+                          << "Reading was cancelled: not all values were read from the device.";
+}
+
+void ParamEditorWindowTest::cancelledReadOrWriteIsNotReportedComplete()
+{
+    QFETCH(int, button);
+    QFETCH(QString, report);
+    EditorRig rig;
+    CSettDevDlg dlg(rig.session(10, true));
+    QSignalSpy done(&dlg, &CSettDevDlg::ioFinished);
+    dlg.show();
+    QTRY_COMPARE(done.count(), 1);
+    auto* model = static_cast<ParamGridModel*>(dlg.grid()->model());
+    model->setData(model->indexOfItem(0), QStringLiteral("1"), Qt::EditRole);
+    // The device stops answering; the operator gives up at the question.
+    rig.fake.setReadResult(-102);
+    rig.fake.setWriteResult(-102);
+    rig.prompter.queue(PromptAnswer::Cancel);
+    ::button(&dlg, button)->click();
+    QTRY_COMPARE(done.count(), 2);
+    const auto asked = rig.prompter.asked();
+    QVERIFY(asked.size() >= 2);
+    // The question names the Part's buttons, in the operator's language.
+    const PromptRequest& question = asked[asked.size() - 2];
+    QCOMPARE(question.buttons, PromptButtons::CancelTryContinue);
+    QCOMPARE(question.buttonTexts.value(1), QStringLiteral("Try Again"));
+    QCOMPARE(question.buttonTexts.value(2), QStringLiteral("Continue"));
+    QCOMPARE(asked.back().text, report);
+}
+
 void ParamEditorWindowTest::outOfRangeValueIsShownAndNeverWritten()
 {
     EditorRig rig;
@@ -211,18 +251,22 @@ void ParamEditorWindowTest::outOfRangeValueIsShownAndNeverWritten()
                 .contains(QStringLiteral("odE : Operation mode = 7 (from 0 to 2)")));
 }
 
-void ParamEditorWindowTest::closingWithChangesAsksAndEnterEscDoNothing()
+void ParamEditorWindowTest::closingWithChangesAsksEnterDoesNothing()
 {
     EditorRig rig;
     CSettDevDlg dlg(rig.session(10, false));
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QTest::keyClick(&dlg, Qt::Key_Escape);
     QTest::keyClick(&dlg, Qt::Key_Return);
     QVERIFY(dlg.isVisible());
 
     auto* model = static_cast<ParamGridModel*>(dlg.grid()->model());
     model->setData(model->indexOfItem(1), QStringLiteral("1"), Qt::EditRole);
+    // Esc closes as Close does: with a change not saved it asks first.
+    rig.prompter.queue(PromptAnswer::No);
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(rig.prompter.count(), size_t(1));
     rig.prompter.queue(PromptAnswer::No);
     button(&dlg, CSettDevDlg::kCloseButton)->click();
     QVERIFY(dlg.isVisible());
@@ -300,6 +344,10 @@ void ParamEditorWindowTest::restartFailureIsReported()
                 .back()
                 .startsWith(
                     QStringLiteral("The device did not accept the restart command (code -103)")));
+    // The question before it: an Enter there must not restart the controller.
+    const auto asked = rig.prompter.asked();
+    QVERIFY(asked.size() >= 2);
+    QCOMPARE(defaultAnswer(asked[asked.size() - 2]), PromptAnswer::No);
     QVERIFY(!dlg.findChild<QWidget*>(QStringLiteral("waitBox")));
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <optional>
 
@@ -66,6 +67,8 @@ struct Start
         paths.executableDir = root.filePath("bin");
         paths.dataRoot = root.filePath("data");
         app = std::make_unique<CCPL_HL20App>(paths, guard, prompter, windows, opener);
+        // The maker's default language, whatever desktop runs the tests.
+        app->desktopLocale = QStringLiteral("ru_RU");
     }
     bool run(QStringList args = {})
     {
@@ -137,6 +140,10 @@ TEST(Startup, SecondStartIsRefusedUnlessCopiesAreAllowed)
 {
     for (const bool copy : {false, true}) {
         Start s;
+        _tagSTRUCT_SETTINGS english;
+        LoadDefaultSettings(english);
+        english.nLanguage = 1;
+        s.store(settings_record::serialize(english));
         SingleInstanceGuard running(s.lockDir.path());
         ASSERT_TRUE(running.acquire(false));
         s.run(copy ? QStringList{"-copy"} : QStringList{});
@@ -219,6 +226,48 @@ TEST(Startup, UnreadableStoredValueIsReplacedByTheDefaults)
     s.run();
     EXPECT_EQ(s.profile().readBinary("settings", "system"), defaultRecord());
     EXPECT_EQ(s.profile().readString("keep", "me"), QStringLiteral("1"));
+}
+
+TEST(Startup, ANewProfileSpeaksTheDesktopsLanguage)
+{
+    const struct
+    {
+        const char* locale;
+        std::optional<int32_t> stored; // a profile of this language exists
+        int language;
+        const char* refusal; // what a second copy is told
+    } rows[] = {
+        {"ru_RU", std::nullopt, 0, "Обнаружен запуск второй копии программы. Запуск невозможен."},
+        {"en_GB", std::nullopt, 1, "Detected the launch of the second copy. Can not run."},
+        {"de_DE", std::nullopt, 1, "Detected the launch of the second copy. Can not run."},
+        {"en_US", 0, 0, "Обнаружен запуск второй копии программы. Запуск невозможен."},
+        {"ru_UA", 1, 1, "Detected the launch of the second copy. Can not run."},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.locale);
+        Start s;
+        s.app->desktopLocale = QString::fromLatin1(r.locale);
+        if (r.stored) {
+            _tagSTRUCT_SETTINGS st;
+            LoadDefaultSettings(st);
+            st.nLanguage = *r.stored;
+            s.store(settings_record::serialize(st));
+        }
+        {
+            // While another copy runs: refused in the profile's language.
+            SingleInstanceGuard running(s.lockDir.path());
+            ASSERT_TRUE(running.acquire(false));
+            s.run();
+            ASSERT_EQ(s.prompter.count(), 1u);
+            EXPECT_EQ(s.prompter.asked().front().text, QString::fromUtf8(r.refusal));
+        }
+        s.run();
+        EXPECT_EQ(s.windows.splashLanguage, r.language);
+        _tagSTRUCT_SETTINGS back{};
+        ASSERT_TRUE(
+            settings_record::deserialize(*s.profile().readBinary("settings", "system"), back));
+        EXPECT_EQ(back.nLanguage, r.language) << "what the next start reads";
+    }
 }
 
 TEST(Startup, LanguageRule)

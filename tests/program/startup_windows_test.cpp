@@ -73,13 +73,15 @@ void StartupWindowsTest::mainWindowShowsTheTitleAndColours()
     bool seen = false;
     QString title;
     QColor background;
-    // Runs inside the window's modal loop: look, then close it.
+    // Runs while the window is up: look, then close it.
     QTimer::singleShot(0, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* window = qobject_cast<QDialog*>(w);
             if (!window || window->objectName() != QLatin1String("mainWindow"))
                 continue;
-            seen = window->isVisible() && window->isModal();
+            // An ordinary window: nothing else is blocked by it.
+            seen = window->isVisible() && !window->isModal() &&
+                   !QApplication::activeModalWidget() && (window->windowFlags() & Qt::Window);
             title = window->windowTitle();
             background = window->palette().color(QPalette::Window);
             window->accept();

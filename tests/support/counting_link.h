@@ -52,6 +52,10 @@ public:
         return m_inner.write06(slave, reg, value);
     }
     uint32_t deviceError() override { return m_inner.deviceError(); }
+    int tcpFailureReason(const QString& address, uint32_t port, int timeoutMs) override
+    {
+        return m_inner.tcpFailureReason(address, port, timeoutMs);
+    }
 
     // Requests started so far, and those not yet returned.
     std::atomic<int> started{0};

@@ -50,6 +50,18 @@ void FakeLink::setTcpOpenResult(int r)
     m_tcpOpenResult = r;
 }
 
+void FakeLink::setTcpFailureReason(int error)
+{
+    std::lock_guard lock(m_mutex);
+    m_tcpFailureReason = error;
+}
+
+int FakeLink::tcpFailureReason(const QString&, uint32_t, int)
+{
+    std::lock_guard lock(m_mutex);
+    return m_tcpFailureReason;
+}
+
 void FakeLink::setTcpOpenHook(std::function<std::optional<int>()> hook)
 {
     std::lock_guard lock(m_mutex);

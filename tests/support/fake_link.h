@@ -39,6 +39,8 @@ public:
     void setComOpenResult(int r);
     void setComSetupResult(int r);
     void setTcpOpenResult(int r);
+    // The errno tcpFailureReason reports (0 until set).
+    void setTcpFailureReason(int error);
     // Runs in every tcpOpen before the open takes effect, on the caller's
     // thread and outside the fake's lock (so it may block, and a close may
     // come meanwhile); a result replaces the scripted one.
@@ -94,6 +96,7 @@ public:
                uint32_t size) override;
     int write06(uint32_t slave, uint32_t reg, int32_t value) override;
     uint32_t deviceError() override;
+    int tcpFailureReason(const QString& address, uint32_t port, int timeoutMs) override;
 
 private:
     void record(std::string call);
@@ -105,6 +108,7 @@ private:
     int m_comOpenResult = 0;
     int m_comSetupResult = 0;
     int m_tcpOpenResult = 0;
+    int m_tcpFailureReason = 0;
     std::function<std::optional<int>()> m_tcpOpenHook;
     bool m_sendFails = false;
     int m_readResult = kAnswer;

@@ -5,6 +5,9 @@
 #include "tools/device_search.h"
 #include "tools/tools_text.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -155,13 +158,89 @@ TEST_F(DeviceSearchTest, StopAtFirstEndsWithTheFirstController)
     EXPECT_FALSE(link.isOpen());
 }
 
+TEST_F(DeviceSearchTest, USBAdaptersAreTriedBeforeBuiltInPorts)
+{
+    QTemporaryDir dev;
+    // A by-id name and the node it leads to: the node is tried once, by name.
+    const QString node = dev.filePath("ttyUSB3");
+    QFile(node).open(QIODevice::WriteOnly);
+    QDir(dev.path()).mkpath("serial/by-id");
+    const QString byId = dev.filePath("serial/by-id/usb-FTDI_A1-if00-port0");
+    QFile::link(node, byId);
+    struct Row
+    {
+        const char* what;
+        QStringList given;
+        QStringList tried;
+    };
+    const Row rows[] = {
+        {"built-in first in the list",
+         {"/dev/ttyS0", "/dev/ttyAMA0", "/dev/ttyACM0", "/dev/ttyUSB1"},
+         {"/dev/ttyUSB1", "/dev/ttyACM0", "/dev/ttyAMA0", "/dev/ttyS0"}},
+        {"a simulator's pseudo-terminal before built-in ports",
+         {"/dev/ttyS1", "/tmp/hlc20-sim-pty", "/dev/ttyS0"},
+         {"/tmp/hlc20-sim-pty", "/dev/ttyS1", "/dev/ttyS0"}},
+        {"by-id before its node, which is dropped",
+         {"/dev/ttyS0", node, byId},
+         {byId, "/dev/ttyS0"}},
+        {"a port typed twice", {"/dev/ttyUSB1", "/dev/ttyUSB1"}, {"/dev/ttyUSB1"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(searchOrder(row.given), row.tried);
+    }
+    // And the search itself goes that way: the adapter's controller is
+    // reached first when the search stops at the first one.
+    link.add({"/dev/ttyUSB1", 0, 0, 1});
+    SearchOptions o;
+    o.stopAtFirst = true;
+    const SearchSnapshot s = runSearch({"/dev/ttyS0", "/dev/ttyUSB1"}, o);
+    EXPECT_EQ(link.opened(), QStringList{"/dev/ttyUSB1"});
+    ASSERT_EQ(s.devices.size(), 1u);
+    EXPECT_EQ(s.status, language.text(tt::kSearchDone));
+}
+
+TEST_F(DeviceSearchTest, WorstCaseCountsEverySilentAddress)
+{
+    SearchOptions o; // 247 addresses, two attempts of 250 ms
+    EXPECT_EQ(worstCaseMs(3, o), int64_t(4) * 3 * 247 * 2 * 250);
+    o.lastAddress = 10;
+    o.attempts = 1;
+    EXPECT_EQ(worstCaseMs(1, o), int64_t(4) * 10 * 250);
+    EXPECT_EQ(worstCaseMs(0, o), 0);
+}
+
+TEST_F(DeviceSearchTest, AStoppedSearchDoesNotSayComplete)
+{
+    struct Row
+    {
+        const char* what;
+        bool controller;
+        unsigned status;
+    };
+    const Row rows[] = {
+        {"nothing found", false, tt::kSearchStoppedNothing},
+        {"one found before the stop", true, tt::kSearchStoppedFound},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        BusLink bus{&clock};
+        if (row.controller)
+            bus.add({kPortA, 0, 0, 2});
+        DeviceSearch stopped{bus, clock, language};
+        stopped.run({kPortA}, {}, [&] { return bus.requestedAddresses().size() >= 19; });
+        EXPECT_EQ(stopped.snapshot().status, language.text(row.status));
+        EXPECT_EQ(stopped.snapshot().devices.size(), row.controller ? 1u : 0u);
+    }
+}
+
 TEST_F(DeviceSearchTest, StopDuringTheAddressScanKeepsTheRows)
 {
     link.add({kPortA, 0, 0, 2});
     const SearchSnapshot s =
         runSearch({kPortA}, {}, [&] { return link.requestedAddresses().size() >= 19; });
     ASSERT_EQ(s.devices.size(), 1u);
-    EXPECT_EQ(s.status, language.text(tt::kSearchDone));
+    EXPECT_EQ(s.status, language.text(tt::kSearchStoppedFound));
     EXPECT_TRUE(s.finished);
     EXPECT_EQ(link.requestedAddresses().size(), 19u); // addresses 1..10, 2 answering at once
     EXPECT_FALSE(link.isOpen());

@@ -74,7 +74,14 @@ void FindDeviceWindowTest::noToTheWarningLeavesStartDisabled()
     rig.prompter.queue(PromptAnswer::No);
     win.w.OnStartStop();
     const PromptRequest q = rig.prompter.asked().back();
-    QCOMPARE(q.text, rig.language.text(tt::kFindQuestion));
+    // The maker's warning, then the estimate for these ports.
+    QVERIFY(q.text.startsWith(rig.language.text(tt::kFindQuestion) + "\r\n\r\n"));
+    const int ports = 2; // the window's two ports
+    QVERIFY2(q.text.endsWith(rig.language.text(tt::kFindEstimate)
+                                 .arg(ports)
+                                 .arg(search_text::duration(worstCaseMs(ports, rig.searchOptions),
+                                                            rig.language))),
+             qPrintable(q.text));
     QCOMPARE(q.caption, rig.language.text(tt::kWarningCaption));
     QCOMPARE(q.buttons, PromptButtons::YesNo);
     QVERIFY(!win.button(F::kStartStopButton)->isEnabled());
@@ -134,8 +141,11 @@ void FindDeviceWindowTest::stopKeepsTheRowsFoundSoFar()
     QTRY_COMPARE(win.list()->topLevelItemCount(), 1);
     win.w.OnStartStop(); // Stop
     QTRY_VERIFY(!win.w.searching());
-    QCOMPARE(status(win.w), plain(rig.language.text(tt::kSearchDone)));
+    QCOMPARE(status(win.w), plain(rig.language.text(tt::kSearchStoppedFound)));
     QCOMPARE(win.list()->topLevelItemCount(), 1);
+    // The one device found is chosen: Connect takes it at once.
+    QVERIFY(win.button(F::kConnectButton)->isEnabled());
+    QCOMPARE(win.w.chosen()->address, 2);
     // Well before the end: at most a few addresses after the stop.
     QVERIFY(rig.link.requestedAddresses().size() < 247 * 2);
     QVERIFY(!rig.link.isOpen());

@@ -18,19 +18,14 @@
 namespace {
 
 constexpr int kSettingsButton = 1036;
+constexpr int kConnectButton = 1034;
 
-// Runs `step` on the settings window once it is the active modal window.
-void whenSettingsOpen(std::function<void(CSettingsDlg&)> step)
+CSettingsDlg* openSettingsWindow()
 {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, step] {
-        if (auto* w = qobject_cast<CSettingsDlg*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            step(*w);
-        }
-    });
-    poll->start(10);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<CSettingsDlg*>(w); s && s->isVisible())
+            return s;
+    return nullptr;
 }
 
 template <typename T> T* control(QWidget& w, int id)
@@ -56,17 +51,21 @@ void MainWindowSettingsTest::settingsButtonOpensTheWindowAndSaveIsUsed()
     CCPL_HL20Dlg& main = f.build();
     main.show();
     auto* button = f.control<QPushButton>(kSettingsButton);
+    auto* connectButton = f.control<QPushButton>(kConnectButton);
     QVERIFY(button->isEnabled());
-    bool seen = false;
-    whenSettingsOpen([&](CSettingsDlg& w) {
-        seen = true;
-        QCOMPARE(w.windowTitle(), f.language.text(tools_text::kSettingsTitle));
-        control<QLineEdit>(w, CSettingsDlg::kAddressEdit)->setText(QStringLiteral("17"));
-        control<QCheckBox>(w, CSettingsDlg::kTopMostCheck)->setChecked(true);
-        control<QPushButton>(w, CSettingsDlg::kSaveButton)->click();
-    });
-    button->click(); // returns when the window has closed
-    QVERIFY(seen);
+    button->click(); // returns at once: the window is modal to nothing
+    QPointer<CSettingsDlg> w = openSettingsWindow();
+    QVERIFY(w);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(w->parentWidget(), &main);
+    QCOMPARE(w->windowTitle(), f.language.text(tools_text::kSettingsTitle));
+    // The link is the window's search's while it is open.
+    QVERIFY(!connectButton->isEnabled());
+    control<QLineEdit>(*w, CSettingsDlg::kAddressEdit)->setText(QStringLiteral("17"));
+    control<QCheckBox>(*w, CSettingsDlg::kTopMostCheck)->setChecked(true);
+    control<QPushButton>(*w, CSettingsDlg::kSaveButton)->click();
+    QTRY_VERIFY(!w);
+    QVERIFY(connectButton->isEnabled());
     QCOMPARE(f.settings.nDeviceAddress, 17);
     QVERIFY(main.windowFlags() & Qt::WindowStaysOnTopHint);
     const auto stored = f.profile.readBinary(QStringLiteral("settings"), QStringLiteral("system"));

@@ -65,7 +65,9 @@ private slots:
     void portRule();
     void protocolRule();
     void saveRoundTripsThroughTheProfile();
-    void resetThenCloseKeepsTheProfile();
+    void closingAfterResetAsksWhatToKeep_data();
+    void closingAfterResetAsksWhatToKeep();
+    void closingUnchangedAsksNothing();
     void refusedNumbersKeepTheWindowOpen_data();
     void refusedNumbersKeepTheWindowOpen();
     void failedWriteKeepsTheWindowOpen();
@@ -180,36 +182,83 @@ void SettingsWindowTest::saveRoundTripsThroughTheProfile()
     QCOMPARE(settings_record::serialize(*stored), settings_record::serialize(rig.settings));
 }
 
-void SettingsWindowTest::resetThenCloseKeepsTheProfile()
+void SettingsWindowTest::closingAfterResetAsksWhatToKeep_data()
 {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("defaultsKept");
+    QTest::addColumn<bool>("stored");
+    QTest::addRow("discard: back to what was in use")
+        << int(PromptAnswer::Discard) << true << false << false;
+    QTest::addRow("cancel: the window stays with the defaults")
+        << int(PromptAnswer::Cancel) << false << true << false;
+    QTest::addRow("save: the defaults are stored")
+        << int(PromptAnswer::Save) << true << true << true;
+}
+
+void SettingsWindowTest::closingAfterResetAsksWhatToKeep()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    QFETCH(bool, defaultsKept);
+    QFETCH(bool, stored);
     ToolsWindowRig rig({kUsb});
     rig.settings.nDeviceAddress = 33;
     rig.settings.nTimeout = 900;
     settings_record::setPortName(rig.settings, kUsb);
     QVERIFY(SettingsForm::write(rig.settings, rig.profile));
-    const QByteArray before = rig.profileBytes();
+    const QByteArray inUse = settings_record::serialize(rig.settings);
+    const QByteArray profileBefore = rig.profileBytes();
+    _tagSTRUCT_SETTINGS defaults{};
+    LoadDefaultSettings(defaults);
 
     CSettingsDlg w(rig.services());
     w.show();
     rig.prompter.queue(PromptAnswer::Yes);
     click(w, C::kResetButton);
     QCOMPARE(rig.prompter.asked().back().text, rig.language.text(tt::kResetQuestion));
+    QCOMPARE(defaultAnswer(rig.prompter.asked().back()), PromptAnswer::No);
     QCOMPARE(control<QLineEdit>(w, C::kAddressEdit)->text(), QStringLiteral("1"));
+
+    rig.prompter.queue(PromptAnswer(answer));
     click(w, C::kCloseButton);
-    QVERIFY(!w.isVisible());
+    const auto asked = rig.prompter.asked();
+    const PromptRequest& question = asked[1];
+    QCOMPARE(question.text, rig.language.text(tt::kUnsavedQuestion));
+    QCOMPARE(question.buttons, PromptButtons::SaveDiscardCancel);
+    QCOMPARE(question.buttonTexts.value(1), rig.language.text(tt::kDiscardButton));
+    QCOMPARE(defaultAnswer(question), PromptAnswer::Cancel);
 
-    _tagSTRUCT_SETTINGS defaults{};
-    LoadDefaultSettings(defaults);
-    QCOMPARE(settings_record::serialize(rig.settings), settings_record::serialize(defaults));
-    QCOMPARE(rig.profileBytes(), before);
+    QCOMPARE(w.isVisible(), !closes);
+    QCOMPARE(settings_record::serialize(rig.settings),
+             defaultsKept ? settings_record::serialize(defaults) : inUse);
+    if (stored) {
+        QCOMPARE(rig.lastMessage(), rig.language.text(tt::kSaveDone));
+        QCOMPARE(settings_record::serialize(*rig.storedRecord()),
+                 settings_record::serialize(defaults));
+    } else {
+        QCOMPARE(rig.profileBytes(), profileBefore);
+    }
+}
 
-    // No to the question changes nothing.
+void SettingsWindowTest::closingUnchangedAsksNothing()
+{
+    // Also after a No to the reset question, and for an edit taken back.
+    ToolsWindowRig rig({kUsb});
     rig.settings.nDeviceAddress = 7;
-    CSettingsDlg again(rig.services());
+    CSettingsDlg w(rig.services());
+    w.show();
     rig.prompter.queue(PromptAnswer::No);
-    click(again, C::kResetButton);
+    click(w, C::kResetButton);
     QCOMPARE(rig.settings.nDeviceAddress, 7);
-    QCOMPARE(control<QLineEdit>(again, C::kAddressEdit)->text(), QStringLiteral("7"));
+    QCOMPARE(control<QLineEdit>(w, C::kAddressEdit)->text(), QStringLiteral("7"));
+    type(w, C::kAddressEdit, "8");
+    QVERIFY(w.hasUnsavedChanges());
+    type(w, C::kAddressEdit, "7");
+    QVERIFY(!w.hasUnsavedChanges());
+    click(w, C::kCloseButton);
+    QCOMPARE(rig.prompter.count(), size_t(1));
+    QVERIFY(!w.isVisible());
 }
 
 void SettingsWindowTest::refusedNumbersKeepTheWindowOpen_data()
@@ -257,9 +306,14 @@ void SettingsWindowTest::refusedNumbersKeepTheWindowOpen()
         type(w, field, value);
     for (int button : {C::kSaveButton, C::kCloseButton}) {
         const size_t asked = rig.prompter.count();
+        // Close asks about the unsaved change first; Save there is refused
+        // as the Save button is.
+        const bool closing = button == C::kCloseButton;
+        if (closing)
+            rig.prompter.queue(PromptAnswer::Save);
         click(w, button);
         QVERIFY(w.isVisible());
-        QCOMPARE(rig.prompter.count(), asked + 1);
+        QCOMPARE(rig.prompter.count(), asked + (closing ? 2 : 1));
         QVERIFY2(rig.lastMessage().contains("\"" + named + "\""), qPrintable(rig.lastMessage()));
     }
     // Nothing stored, in memory or in the profile.

@@ -1,6 +1,7 @@
 #include "tools/gui/find_device_window.h"
 
 #include "foundation/gui/window_colours.h"
+#include "foundation/gui/window_keys.h"
 #include "foundation/language.h"
 #include "foundation/prompter.h"
 #include "foundation/settings_record.h"
@@ -47,13 +48,15 @@ CFindDeviceDlg::CFindDeviceDlg(DeviceSearch& search, QStringList ports, SearchOp
                                const _tagSTRUCT_SETTINGS& record, FindDeviceColours colours,
                                const CLanguage& language, Prompter& prompter, QWidget* parent)
     : QDialog(parent), m_search(search), m_ports(std::move(ports)), m_options(options),
-      m_language(language), m_prompter(prompter), m_units(DialogUnits::forFont(dialogFont()))
+      m_language(language), m_prompter(prompter, this), m_units(DialogUnits::forFont(dialogFont()))
 {
     setObjectName(QStringLiteral("findDeviceWindow"));
     setWindowTitle(language.text(tt::kFindTitle));
     setFont(dialogFont());
     window_colours::paint(this, colours.background, colours.text, colours.value);
     createControls(record, colours);
+    // Esc closes it as Cancel does (a search under way is stopped first).
+    window_keys::closeOnEscape(this);
     setFixedSize(m_units.x(kWidthDu), m_units.y(kHeightDu));
 
     // The notifier runs on the worker: it only queues one rendering.
@@ -181,10 +184,16 @@ void CFindDeviceDlg::OnStartStop()
         return;
     }
     m_startStop->setEnabled(false);
+    // The maker's warning, then how long these ports can take.
+    const int portCount = int(searchOrder(m_ports).size());
+    const QString question =
+        m_language.text(tt::kFindQuestion) + QStringLiteral("\r\n\r\n") +
+        m_language.text(tt::kFindEstimate)
+            .arg(portCount)
+            .arg(search_text::duration(worstCaseMs(portCount, m_options), m_language));
     // No leaves only Cancel, as the operator chose not to search.
-    if (m_prompter.ask(yesNoQuestion(m_language.text(tt::kWarningCaption),
-                                     m_language.text(tt::kFindQuestion), PromptIcon::Warning)) !=
-        PromptAnswer::Yes)
+    if (m_prompter.ask(yesNoQuestion(m_language.text(tt::kWarningCaption), question,
+                                     PromptIcon::Warning)) != PromptAnswer::Yes)
         return;
 
     m_options.stopAtFirst = m_stopAtFirst->isChecked();
@@ -248,6 +257,11 @@ void CFindDeviceDlg::render()
         m_rows.insert(m_rows.begin(), d);
     }
     m_rowsShown = s.devices.size();
+    // A single device found is the one to connect to: chosen already.
+    if (m_rows.size() == 1 && m_list->selectedItems().isEmpty()) {
+        m_list->setCurrentItem(m_list->topLevelItem(0));
+        m_list->topLevelItem(0)->setSelected(true);
+    }
 
     if (m_searching && s.finished) {
         m_searching = false;

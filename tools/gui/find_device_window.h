@@ -6,6 +6,7 @@
 // Closing the window while a search runs asks the search to stop and closes
 // once it has: nothing the worker uses goes away under it.
 
+#include "foundation/prompter.h"
 #include "tools/device_search.h"
 #include "widgets/dialog_units.h"
 
@@ -80,7 +81,8 @@ private:
     QStringList m_ports;
     SearchOptions m_options;
     const CLanguage& m_language;
-    Prompter& m_prompter;
+    // Its boxes stay above it.
+    WindowPrompter m_prompter;
     DialogUnits m_units;
 
     QLabel* m_description = nullptr;

@@ -2,6 +2,7 @@
 
 #include "foundation/file_error.h"
 #include "foundation/gui/window_colours.h"
+#include "foundation/gui/window_keys.h"
 #include "foundation/language.h"
 #include "foundation/profile_store.h"
 #include "foundation/prompter.h"
@@ -135,7 +136,8 @@ void setIndex(QComboBox* list, int index)
 } // namespace
 
 CSettingsDlg::CSettingsDlg(SettingsWindowServices services, QWidget* parent)
-    : QDialog(parent), m_services(std::move(services)), m_form(m_services.language),
+    : QDialog(parent), m_services(std::move(services)), m_prompter(m_services.prompter, this),
+      m_inUse(m_services.settings), m_form(m_services.language),
       m_units(DialogUnits::forFont(dialogFont()))
 {
     setObjectName(QStringLiteral("settingsWindow"));
@@ -146,9 +148,13 @@ CSettingsDlg::CSettingsDlg(SettingsWindowServices services, QWidget* parent)
     m_systemText = window_colours::toColorRef(system.color(QPalette::WindowText));
 
     createControls();
+    window_keys::closeOnEscape(this);
     showEntry(SettingsForm::load(m_services.settings));
     if (m_mqttPage)
         m_mqttPage->showSettings(m_services.mqtt->load(nullptr));
+    m_inUseShown = entry();
+    if (m_mqttPage)
+        m_mqttInUse = m_mqttPage->settings();
 }
 
 void CSettingsDlg::createControls()
@@ -415,7 +421,7 @@ void CSettingsDlg::notice(unsigned textId, unsigned captionId, PromptIcon icon)
 
 void CSettingsDlg::notice(const QString& text, unsigned captionId, PromptIcon icon)
 {
-    m_services.prompter.ask(messageBox(m_services.language.text(captionId), text, icon));
+    m_prompter.ask(messageBox(m_services.language.text(captionId), text, icon));
 }
 
 bool CSettingsDlg::refuseIfInvalid()
@@ -460,7 +466,7 @@ bool CSettingsDlg::refuseIfMqttInvalid()
     r.caption = m_services.language.text(tt::kErrorCaption);
     r.text = mqtt_settings::errorText(errors.first(), m_services.language);
     r.icon = PromptIcon::Error;
-    m_services.prompter.ask(r);
+    m_prompter.ask(r);
     m_pages->setCurrentWidget(m_mqttPage);
     m_mqttPage->fieldOf(errors.first().problem)->setFocus();
     return true;
@@ -486,15 +492,21 @@ void CSettingsDlg::OnSave()
                PromptIcon::Error);
         return;
     }
+    m_inUse = m_services.settings;
+    m_inUseShown = entry();
+    if (m_mqttPage)
+        m_mqttInUse = m_mqttPage->settings();
     notice(tt::kSaveDone, tt::kSettingsTitle, PromptIcon::Information);
     done(Accepted);
 }
 
 void CSettingsDlg::OnReset()
 {
-    if (m_services.prompter.ask(yesNoQuestion(m_services.language.text(tt::kSettingsTitle),
-                                              m_services.language.text(tt::kResetQuestion),
-                                              PromptIcon::Warning)) != PromptAnswer::Yes)
+    PromptRequest q = yesNoQuestion(m_services.language.text(tt::kSettingsTitle),
+                                    m_services.language.text(tt::kResetQuestion),
+                                    PromptIcon::Warning);
+    q.defaultButton = 1; // No: an Enter must not throw the entered settings away
+    if (m_prompter.ask(q) != PromptAnswer::Yes)
         return;
     LoadDefaultSettings(m_services.settings);
     showEntry(SettingsForm::load(m_services.settings));
@@ -502,10 +514,36 @@ void CSettingsDlg::OnReset()
         m_mqttPage->showSettings(MqttSettings());
 }
 
+bool CSettingsDlg::hasUnsavedChanges() const
+{
+    return settings_record::serialize(m_services.settings) != settings_record::serialize(m_inUse) ||
+           entry() != m_inUseShown || (m_mqttPage && m_mqttPage->settings() != m_mqttInUse);
+}
+
 bool CSettingsDlg::OnClose()
 {
-    // The MQTT page holds text only: nothing there keeps the window open.
-    return !refuseIfInvalid();
+    if (!hasUnsavedChanges())
+        return !refuseIfInvalid();
+    PromptRequest q;
+    q.caption = m_services.language.text(tt::kSettingsTitle);
+    q.text = m_services.language.text(tt::kUnsavedQuestion);
+    q.icon = PromptIcon::Warning;
+    q.buttons = PromptButtons::SaveDiscardCancel;
+    q.buttonTexts = {m_services.language.text(tt::kSaveButton),
+                     m_services.language.text(tt::kDiscardButton)};
+    // Cancel: an Enter neither overwrites the profile nor loses the edits.
+    q.defaultButton = 2;
+    switch (m_prompter.ask(q)) {
+    case PromptAnswer::Save:
+        // Save closes the window itself once the profile holds the record.
+        OnSave();
+        return false;
+    case PromptAnswer::Discard:
+        m_services.settings = m_inUse;
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CSettingsDlg::OnAutoFind()
@@ -524,7 +562,7 @@ void CSettingsDlg::OnAutoFind()
     CFindDeviceDlg find(m_services.search, ports, m_services.searchOptions, m_services.settings,
                         {colours ? e.background : m_systemBackground,
                          colours ? e.text : m_systemText, colours ? e.value : m_systemText},
-                        m_services.language, m_services.prompter, this);
+                        m_services.language, m_prompter, this);
     const int result = m_services.runFindWindow ? m_services.runFindWindow(find) : find.exec();
     if (result == QDialog::Accepted && find.chosen())
         applyFoundDevice(*find.chosen());
@@ -563,30 +601,46 @@ void CSettingsDlg::closeEvent(QCloseEvent* event)
 
 void CSettingsDlg::keyPressEvent(QKeyEvent* event)
 {
-    // Escape does nothing here (nor Enter: no button is the default).
+    // Enter presses nothing (no button is the default); Escape closes the
+    // window through its shortcut, asking about unsaved changes.
     if (!swallowEnterAndEscape(event))
         QDialog::keyPressEvent(event);
 }
 
-void OpenSettingsWindow(QWidget* owner, _tagSTRUCT_SETTINGS& settings, const CLanguage& language,
-                        ProfileStore& profile, Prompter& prompter, DeviceLink& link, Clock& clock,
-                        MqttSettingsStore* mqtt)
+CSettingsDlg* OpenSettingsWindow(QWidget* owner, _tagSTRUCT_SETTINGS& settings,
+                                 const CLanguage& language, ProfileStore& profile,
+                                 Prompter& prompter, DeviceLink& link, Clock& clock,
+                                 MqttSettingsStore* mqtt)
 {
     // One settings window at a time: an open one is brought forward.
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<CSettingsDlg*>(w) && w->isVisible()) {
+        if (auto* open = qobject_cast<CSettingsDlg*>(w); open && w->isVisible()) {
             w->showNormal();
             w->raise();
             w->activateWindow();
-            return;
+            return open;
         }
     }
-    const std::unique_ptr<PortLister> ports = port_list::makeProgramLister();
-    // Declared before the window, so it outlives it and any search it ran.
-    DeviceSearch search(link, clock, language);
-    DialogColorChooser colours(owner);
-    SettingsWindowServices services{settings, language, profile, prompter, colours, *ports, search};
+    // What the window works with lives until the window has gone, and any
+    // search it ran with it.
+    struct Parts
+    {
+        Parts(DeviceLink& link, Clock& clock, const CLanguage& language)
+            : ports(port_list::makeProgramLister()), search(link, clock, language)
+        {
+        }
+        std::unique_ptr<PortLister> ports;
+        DeviceSearch search;
+        DialogColorChooser colours{nullptr};
+    };
+    auto parts = std::make_shared<Parts>(link, clock, language);
+    SettingsWindowServices services{settings,       language,      profile,      prompter,
+                                    parts->colours, *parts->ports, parts->search};
     services.mqtt = mqtt;
-    CSettingsDlg window(services, owner);
-    window.exec();
+    auto* window = new CSettingsDlg(services, owner);
+    parts->colours.setParent(window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(window, &QObject::destroyed, [parts] {});
+    window->show();
+    return window;
 }

@@ -115,9 +115,14 @@ public:
     void OnSave();
     void OnReset();
     void OnAutoFind();
-    // Close and the close box: false when a field holds a refused value (the
-    // window stays open).
+    // Close and the close box: with changes not saved asks Save / Discard /
+    // Cancel. False when the window stays open (Cancel, or a field holds a
+    // refused value). Discard puts back the record in use before the window
+    // opened.
     bool OnClose();
+    // True when the controls or the record in memory differ from what was
+    // saved (or in use when the window opened).
+    bool hasUnsavedChanges() const;
     // Takes a device the search found into the controls (nothing is saved).
     void applyFoundDevice(const FoundDevice& device);
 
@@ -137,6 +142,15 @@ private:
     void notice(const QString& text, unsigned captionId, PromptIcon icon);
 
     SettingsWindowServices m_services;
+    // Its boxes stay above it.
+    WindowPrompter m_prompter;
+    // The record as it was when the window opened or last saved: Discard
+    // puts it back, and the controls are compared with it.
+    _tagSTRUCT_SETTINGS m_inUse;
+    // What the controls showed of it (a port rule may have adjusted a
+    // field, so the controls are compared with this, not with the record).
+    SettingsEntry m_inUseShown;
+    MqttSettings m_mqttInUse; // the MQTT page's, when there is one
     SettingsForm m_form;
     DialogUnits m_units;
     // The system's colours, shown with the default style.
@@ -173,10 +187,12 @@ private:
 };
 
 // The main window's settings command: brings an open settings window
-// forward, or runs one modally over `owner` with its own port list and
-// search. Returns when the window has closed (at once when one was open);
-// the caller then applies the record's always-on-top choice.
-// With `mqtt`, the window has its MQTT page.
-void OpenSettingsWindow(QWidget* owner, _tagSTRUCT_SETTINGS& settings, const CLanguage& language,
-                        ProfileStore& profile, Prompter& prompter, DeviceLink& link, Clock& clock,
-                        MqttSettingsStore* mqtt = nullptr);
+// forward, or opens one above `owner`, modal to nothing, with its own port
+// list and search, and returns it at once. The window deletes itself when
+// closed (its finished() signal comes first): the caller then applies the
+// record's always-on-top choice. While it is open nothing else may use the
+// link (its search does). With `mqtt`, the window has its MQTT page.
+CSettingsDlg* OpenSettingsWindow(QWidget* owner, _tagSTRUCT_SETTINGS& settings,
+                                 const CLanguage& language, ProfileStore& profile,
+                                 Prompter& prompter, DeviceLink& link, Clock& clock,
+                                 MqttSettingsStore* mqtt = nullptr);
