@@ -105,8 +105,10 @@ void DayFileList::apply(const DayFolderScan& scan)
         if (reader.open(path) != DayFileReader::Status::Ok) {
             reader.close();
             // A file another program holds stays, and the operator is told.
-            if (!day_file::remove(path))
-                cannotDelete(bad.name);
+            day_file::RemoveFailure failure = day_file::RemoveFailure::None;
+            int error = 0;
+            if (!day_file::remove(path, &failure, &error))
+                cannotDelete(bad.name, failure, error);
         }
     }
     m_entries = scan.entries;

@@ -12,7 +12,6 @@ class DialogFileChooser final : public FileChooser
 public:
     // Without an owner the dialog sits over the active window.
     explicit DialogFileChooser(QWidget* owner = nullptr) : m_owner(owner) {}
-    void setOwner(QWidget* owner) { m_owner = owner; }
     // Where the dialogs open: `folder` at first, then the folder of the file
     // chosen last. Empty: where the dialog itself would.
     void setFolder(const QString& folder) { m_folder = folder; }

@@ -31,7 +31,7 @@ class WindowPrompter;
 class CGraph;
 class ParameterEditorStart;
 class DialogFileChooser;
-class ColorChooser;
+class DialogColorChooser;
 class CIconButton;
 class CLanguage;
 class CListErrorCtrl;

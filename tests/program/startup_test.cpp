@@ -234,14 +234,18 @@ TEST(Startup, ANewProfileSpeaksTheDesktopsLanguage)
     {
         const char* locale;
         std::optional<int32_t> stored; // a profile of this language exists
-        int language;
+        Language language;
         const char* refusal; // what a second copy is told
     } rows[] = {
-        {"ru_RU", std::nullopt, 0, "Обнаружен запуск второй копии программы. Запуск невозможен."},
-        {"en_GB", std::nullopt, 1, "Detected the launch of the second copy. Can not run."},
-        {"de_DE", std::nullopt, 1, "Detected the launch of the second copy. Can not run."},
-        {"en_US", 0, 0, "Обнаружен запуск второй копии программы. Запуск невозможен."},
-        {"ru_UA", 1, 1, "Detected the launch of the second copy. Can not run."},
+        {"ru_RU", std::nullopt, Language::Russian,
+         "Обнаружен запуск второй копии программы. Запуск невозможен."},
+        {"en_GB", std::nullopt, Language::English,
+         "Detected the launch of the second copy. Can not run."},
+        {"de_DE", std::nullopt, Language::English,
+         "Detected the launch of the second copy. Can not run."},
+        {"en_US", 0, Language::Russian,
+         "Обнаружен запуск второй копии программы. Запуск невозможен."},
+        {"ru_UA", 1, Language::English, "Detected the launch of the second copy. Can not run."},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.locale);
@@ -266,7 +270,7 @@ TEST(Startup, ANewProfileSpeaksTheDesktopsLanguage)
         _tagSTRUCT_SETTINGS back{};
         ASSERT_TRUE(
             settings_record::deserialize(*s.profile().readBinary("settings", "system"), back));
-        EXPECT_EQ(back.nLanguage, r.language) << "what the next start reads";
+        EXPECT_EQ(back.nLanguage, int32_t(r.language)) << "what the next start reads";
     }
 }
 
