@@ -147,7 +147,9 @@ TEST_F(DayFolder, ADamagedFileThatCannotBeRemovedIsReported)
     ::close(holder);
     EXPECT_TRUE(m_list.entries().empty());
     ASSERT_EQ(m_prompter.count(), 2u);
-    EXPECT_EQ(m_prompter.asked()[1].text, QStringLiteral("Cant delete file bad.db."));
+    EXPECT_EQ(m_prompter.asked()[1].text,
+              QStringLiteral("Cant delete file bad.db.\r\nReason: this file is being recorded now. "
+                             "Stop the recording with the Stop button, then delete the file."));
     EXPECT_TRUE(QFile::exists(path("bad.db")));
 }
 
@@ -171,7 +173,9 @@ TEST_F(DayFolder, DeleteAllReportsTheFileBeingRecordedOnce)
     const auto asked = m_prompter.asked();
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[1].text, m_language.text(day_file_list_text::kDeleteAll));
-    EXPECT_EQ(asked[2].text, QStringLiteral("Cant delete file 12122026.db."));
+    EXPECT_EQ(asked[2].text,
+              QStringLiteral("Cant delete file 12122026.db.\r\nReason: this file is being recorded "
+                             "now. Stop the recording with the Stop button, then delete the file."));
     EXPECT_EQ(asked[2].caption, m_language.text(day_file_list_text::kCaptionRemove));
     EXPECT_TRUE(QFile::exists(path("12122026.db")));
     EXPECT_EQ(QDir(m_dir.path()).entryList({"*.db"}).size(), 1);

@@ -483,7 +483,9 @@ void DataDlgTest::deleteAllWhileRecordingReportsTodayOnce()
     QCOMPARE(rig.files()->item(0, 0)->text(), QStringLiteral("12122026.db"));
     const auto asked = rig.prompter.asked();
     QCOMPARE(asked.size(), size_t(2));
-    QCOMPARE(asked[1].text, QStringLiteral("Cant delete file 12122026.db."));
+    QCOMPARE(asked[1].text,
+             QStringLiteral("Cant delete file 12122026.db.\r\nReason: this file is being recorded "
+                            "now. Stop the recording with the Stop button, then delete the file."));
     // The loaded day stays on the plot.
     QCOMPARE(rig.view().caption, QStringLiteral("File: 03122026.db"));
 }

@@ -154,7 +154,7 @@ TEST_F(Connection, AFailedConnectSaysWhatToDo)
          },
          "127.0.0.1:1502: no route to that address."},
         {"a time-out", QStringLiteral("COM3"), [](FakeLink& l) { l.setReadResult(HL20_TIMEOUT); },
-         "Request: reading registers 16 and the next from device address 7 over COM3. Check the "
+         "Request: reading registers 0 and the next from device address 7 over COM3. Check the "
          "device address, speed and protocol in Settings, and the cable."},
     };
     for (const Row& row : rows) {

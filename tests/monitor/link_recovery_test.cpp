@@ -166,8 +166,8 @@ TEST_F(LinkRecovery, LostTextInBothLanguages)
     }
 }
 
-// A serial line that fails is not re-opened: it answers again by itself,
-// and the state text stays.
+// A serial line that fails is not re-opened: it answers again by itself.
+// Meanwhile the state says the device does not answer.
 TEST_F(LinkRecovery, SerialLinkIsNeverReopened)
 {
     settings_record::setPortName(settings, QStringLiteral("COM3"));
@@ -180,7 +180,7 @@ TEST_F(LinkRecovery, SerialLinkIsNeverReopened)
     EXPECT_EQ(link.readCount(), 12u); // every block of passes 2, 4 and 8 was asked for
     for (const std::string& call : link.calls())
         EXPECT_EQ(call.rfind("read03", 0), 0u) << call;
-    EXPECT_EQ(display().linkStateText, text(text_id::kConnected));
+    EXPECT_EQ(display().linkStateText, text(text_id::kLinkNoAnswer));
 }
 
 // The poll thread on a clock whose sleeps take real time: the operator

@@ -116,6 +116,7 @@ void MainWindowAccessibilityTest::readsLiveValuesInTheOperatorsLanguage()
         if (custom)
             QVERIFY2(!read(child).name.isEmpty(), qPrintable(child->objectName()));
     }
+    f.prompter.queue(PromptAnswer::Yes); // leave the connection
     QVERIFY(w.close());
 }
 
@@ -158,6 +159,7 @@ void MainWindowAccessibilityTest::valuesTheDeviceStopsAnsweringForReadAsStale()
     f.link.setReadHook({});
     QTRY_COMPARE_WITH_TIMEOUT(read(f.control<CXLabel>(kVoltageL1)).value, volts, kWait);
     QVERIFY(!f.control<CXLabel>(kInsulation)->isStale());
+    f.prompter.queue(PromptAnswer::Yes); // leave the connection
     QVERIFY(w.close());
 }
 

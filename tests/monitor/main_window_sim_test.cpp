@@ -5,6 +5,7 @@
 
 #include "foundation/device_link.h"
 #include "foundation/link_result_text.h"
+#include "foundation/ipv4_text.h"
 #include "foundation/text_ids.h"
 #include "main_window_fixture.h"
 #include "monitor/gui/main_window_controls.h"
@@ -241,7 +242,9 @@ void MainWindowSimTest::demonstrationStationMatchesTheSimulator()
     QVERIFY(expected.contains(3) && expected.contains(16));
     QTRY_COMPARE_WITH_TIMEOUT(activeAlarms(list), expected, kWait);
 
-    QVERIFY(w.close()); // asks whether to leave the connection: the default is Yes
+    // It asks whether to leave the connection; No is the default.
+    f.prompter.queue(PromptAnswer::Yes);
+    QVERIFY(w.close());
     QCOMPARE(f.prompter.count(), size_t(1));
 }
 
@@ -322,9 +325,13 @@ void MainWindowSimTest::silentDeviceIsDeclaredLostAndComesBack()
     QTRY_COMPARE_WITH_TIMEOUT(state->valueText(), connected, kWait);
     // What the link is open to, on screen and for a screen reader.
     auto* target = f.control<QLabel>(kLinkTarget);
-    const QString expectedTarget = f.language.text(text_id::kLinkTarget)
-                                       .arg(settings_record::portName(f.settings))
-                                       .arg(f.settings.nDeviceAddress);
+    // Modbus/TCP: the address and port, not the record's port name.
+    const QString expectedTarget =
+        f.language.text(text_id::kLinkTarget)
+            .arg(QStringLiteral("%1:%2")
+                     .arg(ipv4::text(f.settings.dwIpAddress))
+                     .arg(f.settings.nTcpPort))
+            .arg(f.settings.nDeviceAddress);
     QCOMPARE(target->accessibleName(), expectedTarget);
     QCOMPARE(target->toolTip(), expectedTarget);
 
@@ -383,7 +390,10 @@ void MainWindowSimTest::connectingToASilentDeviceKeepsTheWindowAnswering()
              qPrintable(QStringLiteral("the window stood still for %1 ms").arg(gap.count())));
     QVERIFY2(took.elapsed() >= 3 * 2000 - 100, "three whole time-outs");
     QCOMPARE(f.counting.started.load(), 3);
-    QCOMPARE(f.prompter.asked()[0].text, f.language.text(text_id::kTimeoutError));
+    // The time-out, then what was asked of which address.
+    QVERIFY(f.prompter.asked()[0].text.startsWith(f.language.text(text_id::kTimeoutError) +
+                                                  QStringLiteral("\r\n\r\nRequest: reading "
+                                                                 "registers 0 and the next")));
     QTRY_COMPARE_WITH_TIMEOUT(state->valueText(), f.language.text(text_id::kDisconnected), kWait);
     QCOMPARE(w.linkValues().pollRunning.load(), 0);
 }

@@ -649,7 +649,8 @@ void MainWindowTest::keysOfTheMainAndDatabaseWindows()
                  DayFileWriter::OpenResult::Created);
     }
     QTest::keyClick(data, Qt::Key_F5);
-    QCOMPARE(files->rowCount(), before + 1);
+    // The folder is read on a worker.
+    QTRY_COMPARE(files->rowCount(), before + 1);
     // Esc closes the database window, and only it.
     QTest::keyClick(data, Qt::Key_Escape);
     QVERIFY(!data->isVisible());

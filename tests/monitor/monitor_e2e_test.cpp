@@ -6,6 +6,7 @@
 #include "foundation/link_result_text.h"
 #include "foundation/text_ids.h"
 #include "monitor/monitor_text.h"
+#include "station/register_map.h"
 #include "support/eventually.h"
 #include "support/sim_monitor_rig.h"
 
@@ -411,7 +412,12 @@ TEST_P(MonitorOnSim, IdentificationFailures)
         EXPECT_EQ(r.messageId, c.messageId);
         ASSERT_EQ(int(rig.prompter.count()), prompts + 1);
         const PromptRequest asked = rig.prompter.asked().back();
-        EXPECT_EQ(str(asked.text), str(c.text));
+        // A time-out also says what was asked of which address over which link.
+        const QString expected =
+            c.messageId == int(text_id::kTimeoutError)
+                ? c.text + requestAdvice(rig.language, rig.settings, reg::kDeviceType)
+                : c.text;
+        EXPECT_EQ(str(asked.text), str(expected));
         EXPECT_EQ(asked.caption, rig.text(text_id::kErrorCaption));
         EXPECT_EQ(asked.icon, PromptIcon::Error);
         EXPECT_EQ(rig.link.started.load() - requests, c.requests);

@@ -106,6 +106,9 @@ TEST_F(PollDecoding, OneFullCycleGivesTheWholeDisplayState)
     passes(4);
 
     DisplayState expected = initialDisplayState(language);
+    // The first answer says the link exchanges, in the picture and the text.
+    expected.activityPicture = int(LinkState::Exchanging);
+    expected.linkStateText = text(text_id::kConnected);
     expected.pumpRelay1 = LampState::On;
     expected.externalInput1 = LampState::On; // bit 0 clear: active
     expected.loadRelay = LampState::On;

@@ -265,7 +265,7 @@ TEST(SettingsTexts, BothLanguagesWithTheSameArguments)
 {
     const string_table::OwnBlock& block = string_table::kSettingsBlock;
     ASSERT_GT(block.count, 0u);
-    ASSERT_EQ(tools_text::kStatusName, block.first + block.count - 1);
+    ASSERT_EQ(tools_text::kFindEstimate, block.first + block.count - 1);
     static const QRegularExpression argument(QStringLiteral("%[1-9]"));
     for (unsigned id = block.first; id < block.first + block.count; ++id) {
         const QString ru = QString::fromUtf16(string_table::text(id, Language::Russian));

@@ -219,6 +219,10 @@ void SettingsWindowTest::closingAfterResetAsksWhatToKeep()
     QCOMPARE(rig.prompter.asked().back().text, rig.language.text(tt::kResetQuestion));
     QCOMPARE(defaultAnswer(rig.prompter.asked().back()), PromptAnswer::No);
     QCOMPARE(control<QLineEdit>(w, C::kAddressEdit)->text(), QStringLiteral("1"));
+    // The defaults name no port: the list offers the first one there is,
+    // and a save stores what it shows.
+    if (stored)
+        settings_record::setPortName(defaults, control<QComboBox>(w, C::kPortCombo)->currentText());
 
     rig.prompter.queue(PromptAnswer(answer));
     click(w, C::kCloseButton);
