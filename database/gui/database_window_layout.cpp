@@ -22,10 +22,12 @@ constexpr Place kPlaces[] = {
     {kCursor, 177, 246, 23, 21},
 
     // --- day files ----------------------------------------------------------
-    {kFileGroup, 7, 274, 205, 123}, // group: data base list
-    {kCalendar, 12, 280, 92, 13},
-    {kExport, 116, 280, 92, 13},
-    {kFileList, 12, 294, 196, 87},
+    // The title stands above the buttons: a group box draws it inside its
+    // top edge, where the buttons would cover its lower half.
+    {kFileGroup, 7, 271, 205, 126}, // group: data base list
+    {kCalendar, 12, 283, 92, 13},
+    {kExport, 116, 283, 92, 13},
+    {kFileList, 12, 297, 196, 84},
     {kRefresh, 12, 382, 58, 13},
     {kDelete, 82, 382, 58, 13},
     {kDeleteAll, 150, 382, 58, 13},
