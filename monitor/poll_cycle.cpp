@@ -269,8 +269,9 @@ bool PollCycle::readBlock(uint32_t first, uint32_t count, uint32_t group, Decode
         }
         // The link is open but the device is silent: "Connected" beside an
         // idle picture and a zero rate would tell two stories. A re-opening
-        // TCP link keeps its own text.
-        if (before != LinkState::NoAnswer && !m_showingLost) {
+        // TCP link keeps its own text. A device that refuses a block with an
+        // exception has answered: only that block's values go stale.
+        if (result != HL20_DEVICE_EXCEPTION && before != LinkState::NoAnswer && !m_showingLost) {
             const QString silent = m_language.text(text_id::kLinkNoAnswer);
             m_display.modify([&](DisplayState& d) {
                 d.linkStateText = silent;

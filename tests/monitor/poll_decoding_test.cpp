@@ -2,9 +2,12 @@
 // pass on the test thread against a fake device.
 
 #include "foundation/text_ids.h"
+#include "monitor/link_text_ids.h"
 #include "monitor/poll_decoder.h"
 #include "monitor_fixture.h"
 #include "station/register_map.h"
+
+#include "hl20dll.h"
 
 #include <map>
 
@@ -487,6 +490,9 @@ TEST_F(PollDecoding, ReadRateCountsRegistersPerSecond)
     EXPECT_FLOAT_EQ(values.readsPerSecond.load(), 0.0f);
 }
 
+// A failed read keeps what was shown and counts as no answer. The state
+// says "No answer" only when the device was silent: one that refuses a block
+// with an exception is there, and only that block goes stale.
 TEST_F(PollDecoding, FailedReadKeepsTheValuesAndMarksTheLink)
 {
     beginPolling();
@@ -494,15 +500,36 @@ TEST_F(PollDecoding, FailedReadKeepsTheValuesAndMarksTheLink)
     passes(1);
     const QString shown = display().markers[0].text;
     EXPECT_EQ(values.linkState.load(), LinkState::Exchanging);
+    EXPECT_EQ(display().linkStateText, text(text_id::kConnected));
 
-    values.linkWatchdog.store(3);
-    link.setRegister(reg::kSensorResistances, 43);
-    link.setReadResult(-104);
-    passes(1); // the second pass reads only the sensors
-    EXPECT_EQ(display().markers[0].text, shown);
-    EXPECT_EQ(live.snapshot()[0], 42);
-    EXPECT_EQ(values.linkState.load(), LinkState::NoAnswer);
-    EXPECT_EQ(values.linkWatchdog.load(), 3);
+    const struct
+    {
+        const char* what;
+        int result;
+        unsigned stateText;
+    } rows[] = {
+        {"an exception", HL20_DEVICE_EXCEPTION, text_id::kConnected},
+        {"a time-out", HL20_TIMEOUT, text_id::kLinkNoAnswer},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        values.linkWatchdog.store(3);
+        link.setRegister(reg::kSensorResistances, 43);
+        link.setReadResult(row.result);
+        passes(1); // a pass that reads only the sensors
+        EXPECT_EQ(display().markers[0].text, shown);
+        EXPECT_EQ(live.snapshot()[0], 42);
+        EXPECT_EQ(values.linkState.load(), LinkState::NoAnswer);
+        EXPECT_EQ(values.linkWatchdog.load(), 3);
+        EXPECT_EQ(display().linkStateText, text(row.stateText));
+
+        // The next answer makes it live again.
+        link.setRegister(reg::kSensorResistances, 42);
+        link.setReadResult(FakeLink::kAnswer);
+        passes(4);
+        EXPECT_EQ(values.linkState.load(), LinkState::Exchanging);
+        EXPECT_EQ(display().linkStateText, text(text_id::kConnected));
+    }
 }
 
 TEST_F(PollDecoding, AShortAnswerIsAFailedRead)
