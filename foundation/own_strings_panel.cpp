@@ -50,6 +50,7 @@ const string_table::OwnText kTexts[] = {
     {kPanelFirst + 34, u"Нет программы, которая открыла бы этот файл. Файл сохранён, скопируйте его путь:\r\n\r\n%1",
      u"No program is set up to open this file. The file is saved; copy its path:\r\n\r\n%1"},
     {kPanelFirst + 35, u"КБ", u"kB"},
+    {kPanelFirst + 36, u"Активные аварии", u"Active alarms"},
 };
 // clang-format on
 } // namespace

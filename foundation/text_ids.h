@@ -163,4 +163,6 @@ constexpr unsigned kNotRecording = 1033;
 constexpr unsigned kNoProgramForFile = 1034;
 // The unit of memory sizes in "System Info".
 constexpr unsigned kKilobytes = 1035;
+// What a screen reader calls the list of the device's active alarms.
+constexpr unsigned kAlarmListName = 1036;
 } // namespace text_id

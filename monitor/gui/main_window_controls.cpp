@@ -339,6 +339,7 @@ void CCPL_HL20Dlg::nameForScreenReaders()
                               lang.text(text_id::kActivityNoAnswer),
                               lang.text(text_id::kActivityExchanging)});
     m_heatGraph->setAccessibleName(words(text_id::kHeating));
+    m_alarmList->setAccessibleName(lang.text(text_id::kAlarmListName));
 
     const std::pair<CXLabel*, QString> values[] = {
         {m_dryRunDelay, words(text_id::kDryRunDelay)},

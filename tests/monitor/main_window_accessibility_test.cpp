@@ -12,7 +12,9 @@
 #include "widgets/xlabel.h"
 #include "widgets/xled.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QHeaderView>
 #include <QTest>
 
 using namespace main_window;
@@ -109,10 +111,11 @@ void MainWindowAccessibilityTest::readsLiveValuesInTheOperatorsLanguage()
     QCOMPARE(button.role, QAccessible::Button);
     QCOMPARE(button.name, autoWord);
 
-    // No custom-painted control of the window is left without a name.
+    // No custom-painted control or list of the window is left without a name.
     for (QWidget* child : w.findChildren<QWidget*>()) {
         const bool custom =
-            dynamic_cast<AccessibleValue*>(child) || qobject_cast<CIconButton*>(child);
+            dynamic_cast<AccessibleValue*>(child) || qobject_cast<CIconButton*>(child) ||
+            (qobject_cast<QAbstractItemView*>(child) && !qobject_cast<QHeaderView*>(child));
         if (custom)
             QVERIFY2(!read(child).name.isEmpty(), qPrintable(child->objectName()));
     }
