@@ -72,6 +72,9 @@ SeriesPanel::SeriesPanel(const CLanguage& language, Prompter& prompter, ColorCho
         m_visible[size_t(k)] = visible;
         auto* list = placer.put(new QComboBox(c), kSeriesList1 + k);
         list->setAccessibleName(fillIn(language.text(kSeriesChoice), {number}));
+        // Screen readers on Linux take a list's chosen item for its name: the
+        // description says which list it is.
+        list->setAccessibleDescription(list->accessibleName());
         list->setMaxVisibleItems(15);
         m_seriesLists[size_t(k)] = list;
         auto* edit = placer.put(new QLineEdit(c), kMaxEdit1 + k);

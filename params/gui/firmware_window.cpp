@@ -35,6 +35,8 @@ CFirmwareDlg::CFirmwareDlg(const CLanguage& language, QWidget* parent) : QDialog
     m_cbVersion = new QComboBox(this);
     m_cbVersion->setObjectName(controlName(kVersionCombo));
     m_cbVersion->setAccessibleName(language.text(param_text::kVersionCaption));
+    // Screen readers on Linux take a list's chosen item for its name.
+    m_cbVersion->setAccessibleDescription(m_cbVersion->accessibleName());
     // The combo's closed height; the template's 61 units are its list.
     m_cbVersion->setGeometry(du.rect(4, 80, 79, 14));
     for (int v = param_catalogue::kFirstFirmware; v <= param_catalogue::kLastFirmware; ++v)

@@ -18,11 +18,15 @@
 #include "support/scripted_prompter.h"
 #include "widgets/icon_button.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -122,6 +126,7 @@ private slots:
     void deleteAllWhileRecordingReportsTodayOnce();
     void remembersSeriesChoicesAcrossOpenings();
     void closeOnlyHides();
+    void everyControlTellsAScreenReaderWhatItIs();
     void staysUsableBesideAModalOwner();
     void scrollsWhenSmallerThanItsDesign();
     void calendarMarksDaysWithFilesAndLoadsOne();
@@ -559,6 +564,35 @@ public:
     }
 };
 } // namespace
+
+// Every control a screen reader can land on says what it is, in the
+// window's language. A list's name is read from its chosen item on Linux,
+// so its description says which list it is.
+void DataDlgTest::everyControlTellsAScreenReaderWhatItIs()
+{
+    for (int language : {0, 1}) {
+        Rig rig(language);
+        CDataDlg& dlg = rig.build();
+        dlg.ShowWindow();
+        for (QWidget* w : dlg.findChildren<QWidget*>()) {
+            if (!w->isVisible() || qobject_cast<QHeaderView*>(w))
+                continue;
+            const bool control = qobject_cast<QAbstractButton*>(w) ||
+                                 qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
+                                 qobject_cast<QSlider*>(w) ||
+                                 qobject_cast<QAbstractItemView*>(w);
+            if (!control || qobject_cast<QComboBox*>(w->parentWidget()))
+                continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            QVERIFY2(a && !a->text(QAccessible::Name).isEmpty(),
+                     qPrintable(QStringLiteral("%1 %2 in %3")
+                                    .arg(QString::fromLatin1(w->metaObject()->className()),
+                                         w->objectName(), w->parentWidget()->objectName())));
+            if (auto* list = qobject_cast<QComboBox*>(w))
+                QCOMPARE(a->text(QAccessible::Description), list->accessibleName());
+        }
+    }
+}
 
 void DataDlgTest::staysUsableBesideAModalOwner()
 {
