@@ -105,10 +105,7 @@ void DayFileList::apply(const DayFolderScan& scan)
         if (reader.open(path) != DayFileReader::Status::Ok) {
             reader.close();
             // A file another program holds stays, and the operator is told.
-            day_file::RemoveFailure failure = day_file::RemoveFailure::None;
-            int error = 0;
-            if (!day_file::remove(path, &failure, &error))
-                cannotDelete(bad.name, failure, error);
+            removeOrTell(path, bad.name);
         }
     }
     m_entries = scan.entries;
@@ -130,8 +127,12 @@ std::set<std::tuple<int, int, int>> DayFileList::datesWithFiles() const
     return dates;
 }
 
-void DayFileList::cannotDelete(const QString& name, day_file::RemoveFailure failure, int error)
+bool DayFileList::removeOrTell(const QString& path, const QString& name)
 {
+    day_file::RemoveFailure failure = day_file::RemoveFailure::None;
+    int error = 0;
+    if (day_file::remove(path, &failure, &error))
+        return true;
     PromptRequest r;
     r.caption = m_language.text(day_file_list_text::kCaptionRemove);
     const QString message = fillIn(m_language.text(day_file_list_text::kCannotDelete), {name});
@@ -142,18 +143,15 @@ void DayFileList::cannotDelete(const QString& name, day_file::RemoveFailure fail
                  : file_error::withReason(message, error, m_language);
     r.icon = PromptIcon::Warning;
     m_prompter.ask(r);
+    return false;
 }
 
 bool DayFileList::removeFile(int index)
 {
-    day_file::RemoveFailure failure = day_file::RemoveFailure::None;
-    int error = 0;
-    if (day_file::remove(pathOf(index), &failure, &error)) {
-        m_entries.erase(m_entries.begin() + index);
-        return true;
-    }
-    cannotDelete(m_entries[size_t(index)].name, failure, error);
-    return false;
+    if (!removeOrTell(pathOf(index), m_entries[size_t(index)].name))
+        return false;
+    m_entries.erase(m_entries.begin() + index);
+    return true;
 }
 
 bool DayFileList::deleteEntry(int index)

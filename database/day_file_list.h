@@ -86,7 +86,9 @@ public:
 
 private:
     bool removeFile(int index);
-    void cannotDelete(const QString& name, day_file::RemoveFailure failure, int error);
+    // Deletes the day file `path` (listed as `name`); when it cannot go,
+    // the operator is told why and false is returned.
+    bool removeOrTell(const QString& path, const QString& name);
 
     QString m_folder;
     Prompter& m_prompter;
