@@ -15,7 +15,6 @@ public:
     // Where the dialogs open: `folder` at first, then the folder of the file
     // chosen last. Empty: where the dialog itself would.
     void setFolder(const QString& folder) { m_folder = folder; }
-    QString folder() const { return m_folder; }
     std::optional<FileChoice> chooseSave(const FileRequest& request) override;
     std::optional<FileChoice> chooseOpen(const FileRequest& request) override;
 
